@@ -1,0 +1,113 @@
+#include "Startup.h"
+#include "StatementRunner.h"
+#include "suitedb/SuiteDb.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const char* const kUsage =
+    "Usage: zeviroveraze [OPTION]\n"
+    "Administration of the users of the suite. Without options, starts the program in the current\n"
+    "folder, which holds its config.ini.\n"
+    "\n"
+    "  --sql STATEMENT     run one statement over the database that ./config.ini names and print its\n"
+    "                      rows, tab-separated, under a header line of column names\n"
+    "  --demo DIR          create DIR with a demo company database and a config.ini for it\n"
+    "      --users N       with --demo: N users instead of the demo's dozen\n"
+    "      --employees N   with --demo: N employees\n"
+    "      --audit N       with --demo: N audit-log rows\n"
+    "  --help              show this help\n"
+    "  --version           show the version\n";
+
+bool isOption(const char* arg, const char* name)
+{
+    return std::strcmp(arg, name) == 0;
+}
+
+int usageError(const QString& message)
+{
+    QTextStream err(stderr);
+    err << "zeviroveraze: " << message << "\n" << "Try 'zeviroveraze --help'.\n";
+    return 2;
+}
+
+int demo(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString dir;
+    suitedb::DemoSizes sizes;
+    for (int i = 1; i < argc; ++i) {
+        const auto value = [&](int* target) {
+            if (i + 1 >= argc)
+                return false;
+            bool ok = false;
+            *target = QString::fromLocal8Bit(argv[++i]).toInt(&ok);
+            return ok && *target >= 0;
+        };
+        if (isOption(argv[i], "--demo")) {
+            if (i + 1 >= argc)
+                return usageError(QStringLiteral("--demo needs a folder"));
+            dir = QString::fromLocal8Bit(argv[++i]);
+        } else if (isOption(argv[i], "--users")) {
+            if (!value(&sizes.users))
+                return usageError(QStringLiteral("--users needs a whole number"));
+        } else if (isOption(argv[i], "--employees")) {
+            if (!value(&sizes.employees))
+                return usageError(QStringLiteral("--employees needs a whole number"));
+        } else if (isOption(argv[i], "--audit")) {
+            if (!value(&sizes.audit))
+                return usageError(QStringLiteral("--audit needs a whole number"));
+        } else {
+            return usageError(QStringLiteral("unknown option %1").arg(QString::fromLocal8Bit(argv[i])));
+        }
+    }
+    suitedb::registerProcedures();
+    QString message;
+    const bool ok = suitedb::createDemo(dir, sizes, &message);
+    QTextStream(ok ? stdout : stderr) << message << "\n";
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (isOption(argv[i], "--help") || isOption(argv[i], "-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (isOption(argv[i], "--version")) {
+            std::printf("zeviroveraze %s\n", ZV_VERSION);
+            return 0;
+        }
+    }
+    if (argc > 1 && isOption(argv[1], "--sql")) {
+        if (argc != 3)
+            return usageError(QStringLiteral("--sql needs exactly one statement (quote it)"));
+        QCoreApplication app(argc, argv);
+        suitedb::registerProcedures();
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return StatementRunner::run(QString::fromLocal8Bit(argv[2]), out, err);
+    }
+    for (int i = 1; i < argc; ++i)
+        if (isOption(argv[i], "--demo"))
+            return demo(argc, argv);
+    if (argc > 1 && argv[1][0] == '-' && argv[1][1] == '-')
+        return usageError(QStringLiteral("unknown option %1").arg(QString::fromLocal8Bit(argv[1])));
+
+    QApplication app(argc, argv);
+    suitedb::registerProcedures();
+    Startup::prepareApplication();
+    Startup::repairConfig();
+    Startup::showFirstWindow();
+    return app.exec();
+}

@@ -1,0 +1,65 @@
+#include "Cp1252.h"
+
+namespace {
+// 0x80..0x9F; the rest of the code page is Latin-1.
+constexpr char16_t kHigh[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+}  // namespace
+
+namespace Cp1252 {
+
+QChar toUnicode(unsigned char byte)
+{
+    if (byte >= 0x80 && byte <= 0x9F)
+        return QChar(kHigh[byte - 0x80]);
+    return QChar(char16_t(byte));
+}
+
+QString decode(const QByteArray& bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    for (char b : bytes)
+        out.append(toUnicode(static_cast<unsigned char>(b)));
+    return out;
+}
+
+int fromUnicode(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return u;
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == u)
+            return 0x80 + i;
+    return -1;
+}
+
+bool canEncode(const QString& text)
+{
+    for (QChar c : text)
+        if (fromUnicode(c) < 0)
+            return false;
+    return true;
+}
+
+QByteArray encode(const QString& text, bool* ok)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    bool all = true;
+    for (QChar c : text) {
+        const int b = fromUnicode(c);
+        if (b < 0)
+            all = false;
+        out.append(char(b < 0 ? '?' : b));
+    }
+    if (ok)
+        *ok = all;
+    return out;
+}
+
+}  // namespace Cp1252

@@ -1,0 +1,83 @@
+#include "DataSource.h"
+
+#include "ErrorDisplay.h"
+
+DataSource::DataSource(QObject* parent) : QObject(parent) {}
+
+DataSource::~DataSource() = default;
+
+void DataSource::setConnectionString(const QString& text)
+{
+    m_connectionString = text;
+    if (m_connection)
+        m_connection->close();
+    m_connection.reset();
+}
+
+ConnectionSpec DataSource::spec() const
+{
+    ConnectionSpec spec = ConnectionSpec::fromOleDb(m_connectionString);
+    if (!m_user.isEmpty())
+        spec.user = m_user;
+    spec.password = m_password;
+    return spec;
+}
+
+void DataSource::useEngine(std::unique_ptr<Engine> engine)
+{
+    m_connection = std::make_unique<Connection>(std::move(engine));
+}
+
+bool DataSource::setConnected(bool connected)
+{
+    if (!connected) {
+        if (m_connection)
+            m_connection->close();
+        return true;
+    }
+    return connectNow();
+}
+
+bool DataSource::isConnected() const
+{
+    return m_connection && m_connection->isOpen();
+}
+
+bool DataSource::connectNow()
+{
+    if (!m_connection)
+        m_connection = std::make_unique<Connection>(spec());
+    if (m_connection->isOpen())
+        return true;
+    DbError error;
+    if (m_connection->open(&error))
+        return true;
+    fail(error);
+    return false;
+}
+
+void DataSource::fail(const DbError& error)
+{
+    m_lastError = error;
+    ErrorDisplay::show(error);
+}
+
+bool DataSource::run(const QString& statement, ResultSet* result)
+{
+    m_lastError.clear();
+    if (!isConnected() && !connectNow())
+        return false;
+    DbError error;
+    if (m_connection->run(statement, result, &error))
+        return true;
+    fail(error);
+    return false;
+}
+
+bool DataSource::Execute(const QString& statement)
+{
+    if (statement.isEmpty())
+        return false;
+    ResultSet ignored;
+    return run(statement, &ignored);
+}

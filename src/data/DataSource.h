@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Connection.h"
+
+#include <QObject>
+
+// The form data source: every statement of the program runs over one of these (the one published in
+// the application data). Failures are shown once through ErrorDisplay and answered with false.
+class DataSource : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DataSource(QObject* parent = nullptr);
+    ~DataSource() override;
+
+    void setConnectionString(const QString& text);
+    QString connectionString() const { return m_connectionString; }
+    void setUser(const QString& user) { m_user = user; }
+    QString user() const { return m_user; }
+    void setPassword(const QString& password) { m_password = password; }
+    void setConnectionTimeout(int seconds) { m_timeout = seconds; }
+    int connectionTimeout() const { return m_timeout; }
+
+    // true connects at once (a failure is shown); false disconnects.
+    bool setConnected(bool connected);
+    bool isConnected() const;
+
+    // A statement that returns no rows. Empty text sends nothing and gives false.
+    bool Execute(const QString& statement);
+
+    // Runs a statement and keeps its first result set with columns; connects first when needed.
+    bool run(const QString& statement, ResultSet* result);
+
+    const DbError& lastError() const { return m_lastError; }
+    ConnectionSpec spec() const;
+
+    // Replaces the engine chosen from the connection string (tests and raw ODBC strings).
+    void useEngine(std::unique_ptr<Engine> engine);
+
+private:
+    bool connectNow();
+    void fail(const DbError& error);
+
+    QString m_connectionString;
+    QString m_user;
+    QString m_password;
+    int m_timeout = 0;
+    std::unique_ptr<Connection> m_connection;
+    DbError m_lastError;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "DbError.h"
+#include "ResultSet.h"
+
+// One database connection behind a DataSource: SQL Server over ODBC, or the embedded engine.
+class Engine
+{
+public:
+    virtual ~Engine() = default;
+
+    virtual bool open(DbError* error) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    // Runs one statement text (which may hold several statements). On success `result` holds the first
+    // result set that has columns, or none.
+    virtual bool run(const QString& statement, ResultSet* result, DbError* error) = 0;
+};

@@ -1,0 +1,33 @@
+#include "ErrorDisplay.h"
+
+#include <QDebug>
+
+namespace {
+ErrorDisplay::Handler& handler()
+{
+    static ErrorDisplay::Handler h;
+    return h;
+}
+}  // namespace
+
+namespace ErrorDisplay {
+
+void setHandler(Handler h)
+{
+    handler() = std::move(h);
+}
+
+void show(const DbError& error)
+{
+    if (handler())
+        handler()(error);
+    else
+        qWarning().noquote() << describe(error);
+}
+
+QString describe(const DbError& error)
+{
+    return error.message + QStringLiteral("\nError nativo: ") + QString::number(error.nativeCode);
+}
+
+}  // namespace ErrorDisplay

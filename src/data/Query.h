@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ResultSet.h"
+#include "RowArray.h"
+
+#include <QObject>
+#include <QPointer>
+
+class DataSource;
+
+// Runs one statement over a data source and holds all of its rows (client-side static). The calling
+// pattern: set oDataSource, cProcess, cSelect, lOpen; Create(); RecCount() > 0; GetRows().
+class Query : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Query(QObject* owner = nullptr);
+
+    QPointer<DataSource> oDataSource;
+    QString cProcess;
+    QString cSelect;
+    bool lOpen = false;
+
+    bool Create();           // runs cSelect when lOpen; false when it failed
+    int RecCount() const;    // 0 when no rows, no row set or failure
+    RowArray GetRows() const;
+    void Close();
+
+    // Walking the rows one by one; columns counted from 1.
+    int FieldCount() const;
+    QString FieldName(int i) const;
+    void GoTop();
+    void Skip(int n = 1);
+    bool Eof() const;
+    bool Bof() const;
+
+    class Field
+    {
+    public:
+        QVariant FieldGet() const;
+
+    private:
+        friend class Query;
+        Field(const Query* q, int index) : m_query(q), m_index(index) {}
+        const Query* m_query;
+        int m_index;  // 0-based, -1 when the name is unknown
+    };
+    Field oFieldByName(const QString& name) const;
+
+    const ResultSet& result() const { return m_result; }
+
+    // Create, RecCount, GetRows in one call: the rows, or none on failure.
+    static RowArray rows(DataSource* source, const QString& statement, const QString& process = QStringLiteral(" GENERAL"));
+
+private:
+    ResultSet m_result;
+    int m_position = 0;  // 0-based current row; == size() at Eof
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+
+// The rows of one statement, fully fetched. Values are typed: qlonglong, double, QString, QDate,
+// QDateTime, or a null QVariant.
+struct ResultSet
+{
+    QStringList columns;       // empty when the statement returned no row set
+    QList<QVariantList> rows;  // 0-based here; RowArray gives the 1-based view callers use
+    qint64 rowsAffected = -1;
+
+    bool hasColumns() const { return !columns.isEmpty(); }
+};

@@ -1,0 +1,542 @@
+#include "EmbeddedEngine.h"
+
+#include "SqliteSupport.h"
+#include "TsqlLexer.h"
+#include "TsqlTranslator.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <sqlite3.h>
+
+using namespace embedded;
+
+namespace {
+
+std::function<QDateTime()>& clockFunction()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+const char* const kSuffix = ".sqlite";
+
+QString quoteIdent(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+bool isSessionSetting(const QList<Token>& tokens)
+{
+    if (tokens.size() < 2 || !tokens[0].isWord("set"))
+        return false;
+    static const QStringList harmless = {QStringLiteral("nocount"),      QStringLiteral("ansi_nulls"),
+                                         QStringLiteral("quoted_identifier"), QStringLiteral("ansi_padding"),
+                                         QStringLiteral("ansi_warnings"), QStringLiteral("xact_abort"),
+                                         QStringLiteral("arithabort"),   QStringLiteral("dateformat"),
+                                         QStringLiteral("concat_null_yields_null")};
+    return harmless.contains(tokens[1].text.toLower());
+}
+
+}  // namespace
+
+struct EmbeddedEngine::Impl
+{
+    int tranCount = 0;
+    QHash<QString, QString> sysobjectsTables;  // lower-case database -> temporary table
+};
+
+EmbeddedEngine::EmbeddedEngine(QString folder, QString database, ProcedureRegistry* registry)
+    : m_folder(std::move(folder)), m_database(database.trimmed()), m_registry(registry),
+      m_impl(std::make_unique<Impl>())
+{
+}
+
+EmbeddedEngine::~EmbeddedEngine()
+{
+    close();
+}
+
+void EmbeddedEngine::setClock(std::function<QDateTime()> clock)
+{
+    clockFunction() = std::move(clock);
+}
+
+QDateTime EmbeddedEngine::now()
+{
+    return clockFunction() ? clockFunction()() : QDateTime::currentDateTime();
+}
+
+bool EmbeddedEngine::isCatalogue() const
+{
+    return m_database.isEmpty() || m_database.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0;
+}
+
+QStringList EmbeddedEngine::databases(const QString& folder)
+{
+    QStringList out;
+    const QDir dir(folder);
+    const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& f : files)
+        if (f.fileName().endsWith(QLatin1String(kSuffix), Qt::CaseInsensitive))
+            out.append(f.fileName().left(f.fileName().size() - int(qstrlen(kSuffix))));
+    return out;
+}
+
+QString EmbeddedEngine::databaseFile(const QString& folder, const QString& database)
+{
+    const QString wanted = database.trimmed();
+    for (const QString& name : databases(folder))
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return QDir(folder).absoluteFilePath(name + QLatin1String(kSuffix));
+    return QString();
+}
+
+bool EmbeddedEngine::createDatabase(const QString& folder, const QString& database, DbError* error)
+{
+    if (!QDir().mkpath(folder)) {
+        *error = {QStringLiteral("Cannot create the folder '%1'.").arg(QDir(folder).absolutePath()), 5123};
+        return false;
+    }
+    if (!databaseFile(folder, database).isEmpty()) {
+        *error = {QStringLiteral("Database '%1' already exists. Choose a different database name.").arg(database),
+                  1801};
+        return false;
+    }
+    const QString path = QDir(folder).absoluteFilePath(database + QLatin1String(kSuffix));
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                   nullptr);
+    if (rc == SQLITE_OK)
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA user_version=1;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        *error = {QStringLiteral("Cannot create database '%1': %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db))),
+                  1802};
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_close(db);
+    return true;
+}
+
+void EmbeddedEngine::prepareConnection(sqlite3* db)
+{
+    sqlite::registerCollationAndFunctions(db, &ProcedureRegistry::global());
+}
+
+bool EmbeddedEngine::isOpen() const
+{
+    return m_db != nullptr;
+}
+
+void EmbeddedEngine::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_impl->tranCount = 0;
+    m_impl->sysobjectsTables.clear();
+}
+
+bool EmbeddedEngine::open(DbError* error)
+{
+    close();
+    const QDir dir(m_folder);
+    if (m_folder.trimmed().isEmpty() || !dir.exists()) {
+        *error = {QStringLiteral("Cannot open the embedded server: the folder '%1' does not exist.")
+                      .arg(dir.absolutePath()),
+                  4060};
+        return false;
+    }
+    QString path = QStringLiteral(":memory:");
+    if (!isCatalogue()) {
+        path = databaseFile(m_folder, m_database);
+        if (path.isEmpty()) {
+            *error = {QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed. "
+                                     "(There is no file '%2' in '%3'.)")
+                          .arg(m_database, m_database + QLatin1String(kSuffix), dir.absolutePath()),
+                      4060};
+            return false;
+        }
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA busy_timeout=5000; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;",
+                          nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && !isCatalogue())
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        *error = {QStringLiteral("Cannot open database \"%1\" (%2): %3")
+                      .arg(m_database, path, QString::fromUtf8(sqlite3_errmsg(db))),
+                  4060};
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite::registerCollationAndFunctions(db, m_registry);
+    m_db = db;
+    return true;
+}
+
+namespace {
+
+class Runner
+{
+public:
+    Runner(EmbeddedEngine* engine, sqlite3* db, ProcedureRegistry* registry, int* tranCount,
+           QHash<QString, QString>* sysobjects)
+        : engine(engine), db(db), registry(registry), tranCount(tranCount), sysobjectsTables(sysobjects)
+    {
+        hooks.currentDatabase = engine->isCatalogue() ? QStringLiteral("master") : engine->database();
+        hooks.databasesTable = [this](DbError* e) { return databasesTable(e); };
+        hooks.sysobjectsTable = [this](const QString& d, DbError* e) { return sysobjectsTable(d, e); };
+        hooks.tableColumns = [this](const QString& t, QStringList* c, QString* i) { return tableColumns(t, c, i); };
+    }
+
+    bool execute(const Statement& s, ResultSet* result, bool* taken, DbError* error)
+    {
+        switch (s.kind) {
+        case Statement::Sql:
+            return sql(s, result, taken, error);
+        case Statement::Exec:
+            return call(s, result, taken, error);
+        case Statement::If: {
+            Translation t;
+            if (!translate(s.tokens, hooks, &t, error, true))
+                return false;
+            ResultSet cond;
+            if (!sqlite::run(db, t.sql, {}, &cond, error))
+                return false;
+            const bool yes = !cond.rows.isEmpty() && cond.rows[0].value(0).toLongLong() == 1;
+            if (yes)
+                return execute(s.children[0], result, taken, error);
+            if (s.children.size() > 1)
+                return execute(s.children[1], result, taken, error);
+            return true;
+        }
+        case Statement::Block:
+            for (const Statement& c : s.children)
+                if (!execute(c, result, taken, error))
+                    return false;
+            return true;
+        case Statement::BeginTran:
+            if (*tranCount == 0 && !plain("BEGIN", error))
+                return false;
+            ++*tranCount;
+            return true;
+        case Statement::CommitTran:
+            if (*tranCount == 0) {
+                *error = {QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."),
+                          3902};
+                return false;
+            }
+            if (*tranCount == 1 && !plain("COMMIT", error))
+                return false;
+            --*tranCount;
+            return true;
+        case Statement::RollbackTran:
+            if (*tranCount == 0) {
+                *error = {QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."),
+                          3903};
+                return false;
+            }
+            *tranCount = 0;
+            return plain("ROLLBACK", error);
+        }
+        return true;
+    }
+
+    TranslationHooks hooks;
+
+private:
+    // Statements of our own, possibly several.
+    bool plain(const QString& sql, DbError* error)
+    {
+        char* message = nullptr;
+        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK)
+            return true;
+        *error = sqlite::mapMessage(QString::fromUtf8(message));
+        sqlite3_free(message);
+        return false;
+    }
+    bool plain(const char* sql, DbError* error) { return plain(QString::fromUtf8(sql), error); }
+
+    static void take(ResultSet&& rs, ResultSet* result, bool* taken)
+    {
+        if (!*taken && rs.hasColumns()) {
+            *result = std::move(rs);
+            *taken = true;
+        } else if (!*taken) {
+            result->rowsAffected = rs.rowsAffected;
+        }
+    }
+
+    bool sql(const Statement& s, ResultSet* result, bool* taken, DbError* error)
+    {
+        if (isSessionSetting(s.tokens))
+            return true;
+        Translation t;
+        if (!translate(s.tokens, hooks, &t, error))
+            return false;
+        ResultSet rs;
+        if (!sqlite::run(db, t.sql, {}, &rs, error))
+            return false;
+        if (!t.createdTable.isEmpty())
+            for (const auto& [column, withTime] : t.dateColumns)
+                if (!dateTriggers(t.createdTable, column, withTime, error))
+                    return false;
+        take(std::move(rs), result, taken);
+        return true;
+    }
+
+    bool dateTriggers(const QString& table, const QString& column, bool withTime, DbError* error)
+    {
+        const QString fn = withTime ? QStringLiteral("zv_datetime") : QStringLiteral("zv_date");
+        const QString col = QStringLiteral("new.") + quoteIdent(column);
+        const QString body =
+            QStringLiteral(" WHEN %1 IS NOT NULL AND %1 IS NOT %2(%1) BEGIN "
+                           "SELECT RAISE(ABORT, 'Conversion failed when converting date and/or time from character "
+                           "string.') WHERE %2(%1) IS NULL; "
+                           "UPDATE %3 SET %4 = %2(%1) WHERE rowid = new.rowid; END")
+                .arg(col, fn, quoteIdent(table), quoteIdent(column));
+        const QString base = QStringLiteral("zv_date_%1_%2").arg(table, column);
+        const QString sql = QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2").arg(quoteIdent(base + QLatin1String("_i")), quoteIdent(table)) +
+                            body + QStringLiteral("; ") +
+                            QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3")
+                                .arg(quoteIdent(base + QLatin1String("_u")), quoteIdent(column), quoteIdent(table)) +
+                            body;
+        return plain(sql, error);
+    }
+
+    bool bindArguments(const Procedure& p, const QList<ProcArgument>& given, QVariantList* out, DbError* error)
+    {
+        QList<std::optional<ProcArgument>> filled(p.params.size());
+        int position = 0;
+        for (const ProcArgument& a : given) {
+            int index = position;
+            if (!a.name.isEmpty()) {
+                index = -1;
+                for (int i = 0; i < p.params.size(); ++i)
+                    if (p.params[i].name.compare(a.name, Qt::CaseInsensitive) == 0)
+                        index = i;
+                if (index < 0) {
+                    *error = {QStringLiteral("%1 is not a parameter for procedure %2.").arg(a.name, p.name), 8145};
+                    return false;
+                }
+            } else {
+                ++position;
+            }
+            if (index >= p.params.size()) {
+                *error = {QStringLiteral("Procedure or function %1 has too many arguments specified.").arg(p.name), 8144};
+                return false;
+            }
+            filled[index] = a;
+        }
+        for (int i = 0; i < p.params.size(); ++i) {
+            const ProcParam& param = p.params[i];
+            if (!filled[i] || filled[i]->isDefault) {
+                if (!param.defaultValue) {
+                    *error = {QStringLiteral("Procedure or function '%1' expects parameter '%2', which was not supplied.")
+                                  .arg(p.name, param.name),
+                              201};
+                    return false;
+                }
+                out->append(*param.defaultValue);
+                continue;
+            }
+            const QVariant v = filled[i]->value;
+            if (!v.isValid() || v.isNull()) {
+                out->append(QVariant());
+                continue;
+            }
+            switch (param.type) {
+            case ParamType::Text:
+                out->append(v.toString());
+                break;
+            case ParamType::Integer: {
+                bool ok = true;
+                qlonglong n = 0;
+                if (v.typeId() == QMetaType::QString)
+                    n = v.toString().trimmed().toLongLong(&ok);
+                else
+                    n = qlonglong(v.toDouble());
+                if (!ok) {
+                    *error = {QStringLiteral("Error converting data type varchar to int."), 8114};
+                    return false;
+                }
+                out->append(n);
+                break;
+            }
+            case ParamType::Number: {
+                bool ok = true;
+                const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble();
+                if (!ok) {
+                    *error = {QStringLiteral("Error converting data type varchar to numeric."), 8114};
+                    return false;
+                }
+                out->append(d);
+                break;
+            }
+            }
+        }
+        return true;
+    }
+
+    bool call(const Statement& s, ResultSet* result, bool* taken, DbError* error)
+    {
+        QString name;
+        QList<ProcArgument> given;
+        if (!parseCall(s.tokens, &name, &given, error))
+            return false;
+        const Procedure* p = registry ? registry->find(name) : nullptr;
+        if (!p) {
+            *error = {QStringLiteral("Could not find stored procedure '%1'.").arg(name), 2812};
+            return false;
+        }
+        QVariantList args;
+        if (!bindArguments(*p, given, &args, error))
+            return false;
+        if (!plain("SAVEPOINT zv_procedure", error))
+            return false;
+        ProcContext ctx(db, p->name, args, &EmbeddedEngine::now);
+        try {
+            p->body(ctx);
+        } catch (const ProcedureFailure& failure) {
+            plain("ROLLBACK TO zv_procedure", error);
+            plain("RELEASE zv_procedure", error);
+            *error = failure.error;
+            return false;
+        }
+        if (!plain("RELEASE zv_procedure", error))
+            return false;
+        take(std::move(ctx.result()), result, taken);
+        return true;
+    }
+
+    QString databasesTable(DbError* error)
+    {
+        if (!plain("CREATE TEMP TABLE IF NOT EXISTS zv_databases (name TEXT COLLATE SUITE, database_id INTEGER); "
+                   "DELETE FROM temp.zv_databases",
+                   error))
+            return QString();
+        ResultSet ignored;
+        QStringList names{QStringLiteral("master")};
+        names += EmbeddedEngine::databases(engine->folder());
+        for (int i = 0; i < names.size(); ++i)
+            if (!sqlite::run(db, QStringLiteral("INSERT INTO temp.zv_databases VALUES (?, ?)"),
+                             {names[i], i == 0 ? 1 : i + 4}, &ignored, error))
+                return QString();
+        return QStringLiteral("temp.zv_databases");
+    }
+
+    QString sysobjectsTable(const QString& database, DbError* error)
+    {
+        const bool current = database.isEmpty() || database.compare(hooks.currentDatabase, Qt::CaseInsensitive) == 0;
+        QList<sqlite::CatalogueObject> objects;
+        if (current) {
+            if (!engine->isCatalogue())
+                objects = sqlite::catalogueObjects(db, registry);
+        } else if (database.compare(QLatin1String("master"), Qt::CaseInsensitive) != 0) {
+            const QString file = EmbeddedEngine::databaseFile(engine->folder(), database);
+            if (file.isEmpty()) {
+                *error = {QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.")
+                              .arg(database),
+                          911};
+                return QString();
+            }
+            sqlite3* other = nullptr;
+            if (sqlite3_open_v2(file.toUtf8().constData(), &other, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+                *error = {QStringLiteral("Cannot open database \"%1\" requested by the login.").arg(database), 4060};
+                sqlite3_close(other);
+                return QString();
+            }
+            sqlite3_busy_timeout(other, 5000);
+            objects = sqlite::catalogueObjects(other, nullptr);
+            const bool unreadable = sqlite3_errcode(other) != SQLITE_OK && sqlite3_errcode(other) != SQLITE_DONE;
+            const DbError otherError = sqlite::lastError(other);
+            sqlite3_close(other);
+            if (unreadable && objects.isEmpty()) {
+                *error = {QStringLiteral("Cannot open database \"%1\" requested by the login: %2")
+                              .arg(database, otherError.message),
+                          4060};
+                return QString();
+            }
+        }
+        const QString key = current ? QString() : database.toLower();
+        QString table = sysobjectsTables->value(key);
+        if (table.isEmpty()) {
+            table = QStringLiteral("zv_sysobjects_%1").arg(sysobjectsTables->size());
+            sysobjectsTables->insert(key, table);
+        }
+        if (!plain(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (name TEXT COLLATE SUITE, id INTEGER, "
+                                  "xtype TEXT, type TEXT, uid INTEGER, crdate DATETIME); DELETE FROM temp.%1")
+                       .arg(table),
+                   error))
+            return QString();
+        ResultSet ignored;
+        for (const auto& o : objects)
+            if (!sqlite::run(db, QStringLiteral("INSERT INTO temp.%1 VALUES (?, ?, ?, ?, 1, NULL)").arg(table),
+                             {o.name, o.id, o.type + QLatin1Char(' '), o.type + QLatin1Char(' ')}, &ignored, error))
+                return QString();
+        return QStringLiteral("temp.") + table;
+    }
+
+    bool tableColumns(const QString& table, QStringList* columns, QString* identity)
+    {
+        ResultSet rs;
+        DbError ignored;
+        if (!sqlite::run(db, QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"), {table}, &rs, &ignored) ||
+            rs.rows.isEmpty())
+            return false;
+        int keys = 0;
+        QString candidate;
+        for (const QVariantList& r : rs.rows) {
+            columns->append(r[0].toString());
+            if (r[2].toLongLong() > 0) {
+                ++keys;
+                if (r[1].toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                    candidate = r[0].toString();
+            }
+        }
+        if (keys == 1)
+            *identity = candidate;
+        return true;
+    }
+
+    EmbeddedEngine* engine;
+    sqlite3* db;
+    ProcedureRegistry* registry;
+    int* tranCount;
+    QHash<QString, QString>* sysobjectsTables;
+};
+
+}  // namespace
+
+bool EmbeddedEngine::run(const QString& statement, ResultSet* result, DbError* error)
+{
+    *result = ResultSet{};
+    if (!m_db && !open(error))
+        return false;
+    QList<Token> tokens;
+    QString lexError;
+    if (!tokenize(statement, &tokens, &lexError)) {
+        *error = {lexError, 105};
+        return false;
+    }
+    QList<Statement> statements;
+    if (!parseBatch(tokens, &statements, error))
+        return false;
+    if (statements.isEmpty()) {
+        result->rowsAffected = 0;
+        return true;
+    }
+    Runner runner(this, m_db, m_registry, &m_impl->tranCount, &m_impl->sysobjectsTables);
+    bool taken = false;
+    for (const Statement& s : statements)
+        if (!runner.execute(s, result, &taken, error))
+            return false;
+    return true;
+}

@@ -1,0 +1,461 @@
+#include "SqliteSupport.h"
+
+#include "EmbeddedEngine.h"
+#include "ProcedureRegistry.h"
+
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace embedded::sqlite {
+
+namespace {
+
+// Primary weight of one character: letters without accents and case; ñ sorts as its own letter
+// after n, as the suite's Spanish collation has it.
+void appendPrimary(QChar c, QString* out)
+{
+    if (c == QChar(0x00F1) || c == QChar(0x00D1)) {
+        out->append(QLatin1Char('n'));
+        out->append(QChar(0x7F));
+        return;
+    }
+    if (c.unicode() >= 0x80) {
+        const QString d = c.decomposition();
+        if (!d.isEmpty() && c.decompositionTag() == QChar::Canonical)
+            c = d.front();
+    }
+    out->append(c.toCaseFolded());
+}
+
+int slowCompare(const QString& a, const QString& b)
+{
+    QString pa, pb;
+    pa.reserve(a.size() + 2);
+    pb.reserve(b.size() + 2);
+    for (QChar c : a)
+        appendPrimary(c, &pa);
+    for (QChar c : b)
+        appendPrimary(c, &pb);
+    if (const int r = pa.compare(pb))
+        return r < 0 ? -1 : 1;
+    const int r = a.toCaseFolded().compare(b.toCaseFolded());
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+int trimmedLength(const char* p, int n)
+{
+    while (n > 0 && p[n - 1] == ' ')
+        --n;
+    return n;
+}
+
+int collate(void*, int n1, const void* v1, int n2, const void* v2)
+{
+    const char* p1 = static_cast<const char*>(v1);
+    const char* p2 = static_cast<const char*>(v2);
+    n1 = trimmedLength(p1, n1);
+    n2 = trimmedLength(p2, n2);
+    const int n = std::min(n1, n2);
+    for (int i = 0; i < n; ++i) {
+        const unsigned char a = p1[i], b = p2[i];
+        if ((a | b) & 0x80)
+            return slowCompare(QString::fromUtf8(p1, n1), QString::fromUtf8(p2, n2));
+        const int la = (a >= 'A' && a <= 'Z') ? a + 32 : a;
+        const int lb = (b >= 'A' && b <= 'Z') ? b + 32 : b;
+        if (la != lb)
+            return la < lb ? -1 : 1;
+    }
+    // A longer text with non-ASCII left may still fold to something shorter.
+    for (int i = n; i < n1; ++i)
+        if (static_cast<unsigned char>(p1[i]) & 0x80)
+            return slowCompare(QString::fromUtf8(p1, n1), QString::fromUtf8(p2, n2));
+    for (int i = n; i < n2; ++i)
+        if (static_cast<unsigned char>(p2[i]) & 0x80)
+            return slowCompare(QString::fromUtf8(p1, n1), QString::fromUtf8(p2, n2));
+    return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
+}
+
+QString textArg(sqlite3_value* v)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+
+void resultText(sqlite3_context* ctx, const QString& s)
+{
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+void fnGetdate(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    resultText(ctx, canonicalDateTime(EmbeddedEngine::now()));
+}
+
+void fnLen(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString s = textArg(argv[0]);
+    int n = int(s.size());
+    while (n > 0 && s[n - 1] == QLatin1Char(' '))
+        --n;
+    sqlite3_result_int(ctx, n);
+}
+
+void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, textArg(argv[0]).toUpper());
+}
+
+void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, textArg(argv[0]).toLower());
+}
+
+QString valueAsDateText(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return QString::number(sqlite3_value_int64(v));
+    return textArg(v);
+}
+
+void fnDateTime(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const QDateTime dt = parseDateTime(valueAsDateText(argv[0]));
+    if (!dt.isValid())
+        return sqlite3_result_null(ctx);
+    resultText(ctx, canonicalDateTime(dt));
+}
+
+void fnDate(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const QDateTime dt = parseDateTime(valueAsDateText(argv[0]));
+    if (!dt.isValid())
+        return sqlite3_result_null(ctx);
+    resultText(ctx, canonicalDate(dt.date()));
+}
+
+QString bareObjectName(QString name)
+{
+    name = name.trimmed();
+    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+    if (dot >= 0)
+        name = name.mid(dot + 1);
+    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+        name = name.mid(1, name.size() - 2);
+    return name;
+}
+
+void fnObjectId(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const QString name = bareObjectName(textArg(argv[0]));
+    const auto* registry = static_cast<const ProcedureRegistry*>(sqlite3_user_data(ctx));
+    for (const CatalogueObject& o : catalogueObjects(sqlite3_context_db_handle(ctx), registry))
+        if (suiteCompare(o.name, name) == 0)
+            return sqlite3_result_int64(ctx, o.id);
+    sqlite3_result_null(ctx);
+}
+
+void fnObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const qlonglong id = sqlite3_value_int64(argv[0]);
+    const QString property = textArg(argv[1]).toLower();
+    const auto* registry = static_cast<const ProcedureRegistry*>(sqlite3_user_data(ctx));
+    for (const CatalogueObject& o : catalogueObjects(sqlite3_context_db_handle(ctx), registry)) {
+        if (o.id != id)
+            continue;
+        if (property == QLatin1String("isusertable") || property == QLatin1String("istable"))
+            return sqlite3_result_int(ctx, o.type == QLatin1String("U"));
+        if (property == QLatin1String("isview"))
+            return sqlite3_result_int(ctx, o.type == QLatin1String("V"));
+        if (property == QLatin1String("isprocedure"))
+            return sqlite3_result_int(ctx, o.type == QLatin1String("P"));
+        return sqlite3_result_null(ctx);
+    }
+    sqlite3_result_null(ctx);
+}
+
+QVariant typedValue(sqlite3_stmt* st, int i)
+{
+    const int type = sqlite3_column_type(st, i);
+    if (type == SQLITE_NULL)
+        return {};
+    const char* decl = sqlite3_column_decltype(st, i);
+    const QByteArray d = decl ? QByteArray(decl).toUpper() : QByteArray();
+    if (type == SQLITE_BLOB)
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+    const auto text = [&] {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                 sqlite3_column_bytes(st, i));
+    };
+    if (d.contains("DATETIME") || d == "DATE" || d.startsWith("DATE ")) {
+        const QString s = type == SQLITE_INTEGER ? QString::number(sqlite3_column_int64(st, i)) : text();
+        const QDateTime dt = parseDateTime(s);
+        if (!dt.isValid())
+            return s;
+        if (d.contains("DATETIME"))
+            return dt;
+        return dt.date();
+    }
+    bool decimals = d.startsWith("MONEY") || d.startsWith("FLOAT") || d.startsWith("REAL");
+    if (d.startsWith("NUMERIC") || d.startsWith("DECIMAL")) {
+        static const QRegularExpression scale(QStringLiteral("\\(\\s*\\d+\\s*,\\s*(\\d+)\\s*\\)"));
+        const auto m = scale.match(QString::fromLatin1(d));
+        decimals = m.hasMatch() && m.captured(1).toInt() > 0;
+    }
+    if (type == SQLITE_INTEGER)
+        return decimals ? QVariant(double(sqlite3_column_int64(st, i))) : QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    if (type == SQLITE_FLOAT) {
+        const double v = sqlite3_column_double(st, i);
+        if (!decimals && !d.isEmpty() && v == double(qlonglong(v)) &&
+            (d.startsWith("NUMERIC") || d.startsWith("DECIMAL") || d.contains("INT")))
+            return qlonglong(v);
+        return v;
+    }
+    return text();
+}
+
+QString columnName(sqlite3_stmt* st, int i)
+{
+    const QString name = QString::fromUtf8(sqlite3_column_name(st, i));
+    // SQL Server leaves an expression without an alias unnamed.
+    if (!sqlite3_column_origin_name(st, i)) {
+        static const QRegularExpression expression(QStringLiteral("[()'+*/|<>=, -]"));
+        if (name.contains(expression) || (!name.isEmpty() && name[0].isDigit()))
+            return QString();
+    }
+    return name;
+}
+
+bool bindAll(sqlite3_stmt* st, const QVariantList& binds)
+{
+    for (int i = 0; i < binds.size(); ++i) {
+        const QVariant& v = binds[i];
+        const int k = i + 1;
+        int rc;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(st, k);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(st, k, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(st, k, v.toDouble());
+                break;
+            case QMetaType::QDate: {
+                const QByteArray u = canonicalDate(v.toDate()).toUtf8();
+                rc = sqlite3_bind_text(st, k, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDateTime: {
+                const QByteArray u = canonicalDateTime(v.toDateTime()).toUtf8();
+                rc = sqlite3_bind_text(st, k, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(st, k, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray u = v.toString().toUtf8();
+                rc = sqlite3_bind_text(st, k, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int suiteCompare(const QString& a, const QString& b)
+{
+    const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
+    return collate(nullptr, int(ua.size()), ua.constData(), int(ub.size()), ub.constData());
+}
+
+QDateTime parseDateTime(const QString& raw)
+{
+    const QString text = raw.trimmed();
+    if (text.isEmpty())
+        return QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+    static const QRegularExpression compact(
+        QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,3}))?)?)?$"));
+    static const QRegularExpression iso(QStringLiteral(
+        "^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,7}))?)?)?$"));
+    QRegularExpressionMatch m = compact.match(text);
+    if (!m.hasMatch())
+        m = iso.match(text);
+    if (!m.hasMatch())
+        return {};
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!date.isValid())
+        return {};
+    QTime time(0, 0);
+    if (m.capturedLength(4) > 0) {
+        const QString ms = m.captured(7).left(3).leftJustified(3, QLatin1Char('0'));
+        time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
+                     m.capturedLength(7) > 0 ? ms.toInt() : 0);
+        if (!time.isValid())
+            return {};
+    }
+    return QDateTime(date, time);
+}
+
+QString canonicalDateTime(const QDateTime& value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+QString canonicalDate(const QDate& value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void registerCollationAndFunctions(sqlite3* db, const ProcedureRegistry* registry)
+{
+    sqlite3_create_collation_v2(db, "SUITE", SQLITE_UTF8, nullptr, collate, nullptr);
+    const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function_v2(db, "getdate", 0, SQLITE_UTF8, nullptr, fnGetdate, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "len", 1, det, nullptr, fnLen, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "upper", 1, det, nullptr, fnUpper, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "lower", 1, det, nullptr, fnLower, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "zv_datetime", 1, det, nullptr, fnDateTime, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "zv_date", 1, det, nullptr, fnDate, nullptr, nullptr, nullptr);
+    void* reg = const_cast<ProcedureRegistry*>(registry);
+    sqlite3_create_function_v2(db, "object_id", 1, SQLITE_UTF8, reg, fnObjectId, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "object_id", 2, SQLITE_UTF8, reg, fnObjectId, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "objectproperty", 2, SQLITE_UTF8, reg, fnObjectProperty, nullptr, nullptr,
+                               nullptr);
+}
+
+QList<CatalogueObject> catalogueObjects(sqlite3* db, const ProcedureRegistry* registry)
+{
+    QList<CatalogueObject> out;
+    ResultSet rs;
+    DbError err;
+    if (run(db,
+            QStringLiteral("SELECT name, rowid, type FROM main.sqlite_master WHERE type IN ('table','view') "
+                           "AND name NOT LIKE 'sqlite_%' ORDER BY rowid"),
+            {}, &rs, &err)) {
+        for (const QVariantList& r : rs.rows)
+            out.append({r[0].toString(), r[1].toLongLong(),
+                        r[2].toString() == QLatin1String("view") ? QStringLiteral("V") : QStringLiteral("U")});
+    }
+    if (registry) {
+        QStringList names = registry->names();
+        names.sort(Qt::CaseInsensitive);
+        for (int i = 0; i < names.size(); ++i)
+            out.append({names[i], 1000000 + i, QStringLiteral("P")});
+    }
+    return out;
+}
+
+bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* result, DbError* error)
+{
+    *result = ResultSet{};
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
+        *error = lastError(db);
+        return false;
+    }
+    if (!st) {
+        result->rowsAffected = 0;
+        return true;  // nothing but blanks
+    }
+    if (!bindAll(st, binds)) {
+        *error = lastError(db);
+        sqlite3_finalize(st);
+        return false;
+    }
+    const int columns = sqlite3_column_count(st);
+    for (int i = 0; i < columns; ++i)
+        result->columns.append(columnName(st, i));
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.append(typedValue(st, i));
+        result->rows.append(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        *error = lastError(db);
+        sqlite3_finalize(st);
+        *result = ResultSet{};
+        return false;
+    }
+    result->rowsAffected = columns > 0 ? qint64(result->rows.size()) : sqlite3_changes64(db);
+    sqlite3_finalize(st);
+    return true;
+}
+
+DbError lastError(sqlite3* db)
+{
+    return mapMessage(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+DbError mapMessage(const QString& msg)
+{
+    struct Rule
+    {
+        const char* pattern;
+        int code;
+        const char* text;
+    };
+    static const Rule rules[] = {
+        {"^no such table: (?:\\w+\\.)?(.+)$", 208, "Invalid object name '%1'."},
+        {"^no such column: (.+)$", 207, "Invalid column name '%1'."},
+        {"^near \"(.*)\": syntax error$", 102, "Incorrect syntax near '%1'."},
+        {"^incomplete input$", 102, "Incorrect syntax near the end of the statement."},
+        {"^UNIQUE constraint failed: (\\w+)\\..*$", 2627,
+         "Violation of UNIQUE KEY constraint. Cannot insert duplicate key in object 'dbo.%1'."},
+        {"^NOT NULL constraint failed: (\\w+)\\.(\\w+)$", 515,
+         "Cannot insert the value NULL into column '%2', table '%1'; column does not allow nulls."},
+        {"^table \"?(\\w+)\"? already exists$", 2714, "There is already an object named '%1' in the database."},
+        {"^table (\\w+) has \\d+ columns but \\d+ values were supplied$", 213,
+         "Column name or number of supplied values does not match table definition."},
+        {"^\\d+ values for \\d+ columns$", 110,
+         "There are fewer columns in the INSERT statement than values specified in the VALUES clause."},
+        {"^no such function: (\\w+)$", 195, "'%1' is not a recognized built-in function name."},
+        {"^Conversion failed.*$", 241, "Conversion failed when converting date and/or time from character string."},
+    };
+    for (const Rule& r : rules) {
+        const QRegularExpression re(QString::fromLatin1(r.pattern));
+        const auto m = re.match(msg);
+        if (!m.hasMatch())
+            continue;
+        QString text = QString::fromLatin1(r.text);
+        for (int i = 1; i <= m.lastCapturedIndex(); ++i)
+            text = text.arg(m.captured(i));
+        return {text, r.code};
+    }
+    return {msg, 50000};
+}
+
+}  // namespace embedded::sqlite

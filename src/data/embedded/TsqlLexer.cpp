@@ -1,0 +1,138 @@
+#include "TsqlLexer.h"
+
+namespace embedded {
+
+namespace {
+bool isIdentStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('#');
+}
+bool isIdentPart(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#') || c == QLatin1Char('$') ||
+           c == QLatin1Char('@');
+}
+}  // namespace
+
+bool tokenize(const QString& text, QList<Token>* tokens, QString* error)
+{
+    tokens->clear();
+    const int n = int(text.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && text[i + 1] == QLatin1Char('-')) {
+            while (i < n && text[i] != QLatin1Char('\n'))
+                ++i;
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
+            const int end = int(text.indexOf(QLatin1String("*/"), i + 2));
+            if (end < 0) {
+                *error = QStringLiteral("Missing end comment mark '*/'.");
+                return false;
+            }
+            i = end + 2;
+            continue;
+        }
+        Token t;
+        const int start = i;
+        const bool national = (c == QLatin1Char('N') || c == QLatin1Char('n')) && i + 1 < n &&
+                              text[i + 1] == QLatin1Char('\'');
+        if (c == QLatin1Char('\'') || national) {
+            int j = national ? i + 2 : i + 1;
+            QString value;
+            bool closed = false;
+            while (j < n) {
+                if (text[j] == QLatin1Char('\'')) {
+                    if (j + 1 < n && text[j + 1] == QLatin1Char('\'')) {
+                        value += QLatin1Char('\'');
+                        j += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++j;
+                    break;
+                }
+                value += text[j++];
+            }
+            if (!closed) {
+                *error = QStringLiteral("Unclosed quotation mark after the character string '%1'.").arg(value);
+                return false;
+            }
+            t.kind = Token::String;
+            t.value = value;
+            t.national = national;
+            i = j;
+        } else if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
+            int j = i + 1;
+            QString value;
+            bool closed = false;
+            while (j < n) {
+                if (text[j] == close) {
+                    if (j + 1 < n && text[j + 1] == close) {
+                        value += close;
+                        j += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++j;
+                    break;
+                }
+                value += text[j++];
+            }
+            if (!closed) {
+                *error = QStringLiteral("Unclosed quotation mark after the character string '%1'.").arg(value);
+                return false;
+            }
+            t.kind = Token::Identifier;
+            t.value = value;
+            i = j;
+        } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && text[i + 1].isDigit())) {
+            int j = i;
+            while (j < n && (text[j].isDigit() || text[j] == QLatin1Char('.')))
+                ++j;
+            if (j < n && (text[j] == QLatin1Char('e') || text[j] == QLatin1Char('E')) && j + 1 < n &&
+                (text[j + 1].isDigit() || text[j + 1] == QLatin1Char('-') || text[j + 1] == QLatin1Char('+'))) {
+                j += 2;
+                while (j < n && text[j].isDigit())
+                    ++j;
+            }
+            t.kind = Token::Number;
+            i = j;
+        } else if (c == QLatin1Char('@')) {
+            int j = i + 1;
+            while (j < n && isIdentPart(text[j]))
+                ++j;
+            t.kind = Token::Variable;
+            i = j;
+        } else if (isIdentStart(c)) {
+            int j = i + 1;
+            while (j < n && isIdentPart(text[j]))
+                ++j;
+            t.kind = Token::Word;
+            i = j;
+        } else {
+            static const char* const twoChar[] = {"<>", "<=", ">=", "!=", "||", "!<", "!>"};
+            t.kind = Token::Symbol;
+            i = start + 1;
+            for (const char* op : twoChar)
+                if (text.mid(start, 2) == QLatin1String(op)) {
+                    i = start + 2;
+                    break;
+                }
+        }
+        t.text = text.mid(start, i - start);
+        if (t.kind == Token::Word || t.kind == Token::Number || t.kind == Token::Variable)
+            t.value = t.text;
+        tokens->append(t);
+    }
+    return true;
+}
+
+}  // namespace embedded

@@ -1,0 +1,363 @@
+#include "support/EmbeddedFixture.h"
+
+#include "data/Query.h"
+#include "data/Values.h"
+#include "data/embedded/EmbeddedEngine.h"
+
+#include <QFileInfo>
+#include <QTest>
+
+using embedded::ParamType;
+using embedded::ProcContext;
+
+// The engine's T-SQL subset, procedure calls, catalogue and errors, on a scratch folder.
+class TestEmbeddedEngine : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<EmbeddedFixture> fx;
+    std::unique_ptr<DataSource> db;
+
+    ResultSet run(const QString& sql, DbError* error = nullptr)
+    {
+        ErrorCapture capture;
+        ResultSet rs;
+        db->run(sql, &rs);
+        if (error)
+            *error = capture.errors.value(0);
+        else if (!capture.errors.isEmpty())
+            qWarning().noquote() << "unexpected error:" << capture.errors.first().message << "in" << sql;
+        return rs;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        auto& registry = embedded::ProcedureRegistry::global();
+        // Echoes its arguments back, to see how a call was read.
+        registry.add({QStringLiteral("zvEco"),
+                      {{QStringLiteral("@numero"), ParamType::Integer},
+                       {QStringLiteral("@texto"), ParamType::Text},
+                       {QStringLiteral("@opcional"), ParamType::Integer, QVariant(7)}},
+                      [](ProcContext& ctx) {
+                          ctx.setResult({{QStringLiteral("numero"), QStringLiteral("texto"), QStringLiteral("opcional")},
+                                         {ctx.args()},
+                                         1});
+                      }});
+        // Writes a row and then fails: nothing of it may stay.
+        registry.add({QStringLiteral("zvFallaAMedias"),
+                      {{QStringLiteral("@valor"), ParamType::Text}},
+                      [](ProcContext& ctx) {
+                          ctx.exec(QStringLiteral("INSERT INTO notas (texto) VALUES (?)"), {ctx.text(0)});
+                          ctx.fail(QStringLiteral("falla a medias"), 50001);
+                      }});
+    }
+
+    void init()
+    {
+        fx = std::make_unique<EmbeddedFixture>();
+        QVERIFY(fx->createDatabase(QStringLiteral("EMPRESA1")));
+        db = fx->connect(QStringLiteral("empresa1"));  // names match without regard to case
+        QVERIFY(db->isConnected());
+        DbError e;
+        run(QStringLiteral("CREATE TABLE notas (id int IDENTITY(1,1), texto VARCHAR(100), fecha DATETIME, "
+                           "dia DATE, monto NUMERIC(10,2), cuenta NUMERIC(15,0))"),
+            &e);
+        QVERIFY2(!e.isSet(), qPrintable(e.message));
+    }
+
+    void cleanup()
+    {
+        db.reset();
+        fx.reset();
+        EmbeddedEngine::setClock({});
+    }
+
+    void procedureCallForms_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QVariantList>("expected");
+        QTest::newRow("exec") << "exec zvEco 1,'uno'" << QVariantList{1LL, "uno", 7LL};
+        QTest::newRow("execute, blank-padded numbers")
+            << " execute zvEco        12 ,  'dos'  ,    3" << QVariantList{12LL, "dos", 3LL};
+        QTest::newRow("bare name") << " zvEco 5, palabra" << QVariantList{5LL, "palabra", 7LL};
+        QTest::newRow("named arguments") << "exec zvEco @texto='t', @numero=9" << QVariantList{9LL, "t", 7LL};
+        QTest::newRow("national text, embedded quote")
+            << "exec dbo.zvEco 4, N'it''s'" << QVariantList{4LL, "it's", 7LL};
+        QTest::newRow("number for a text, text for a number")
+            << "exec [zvEco] '  8', 42" << QVariantList{8LL, "42", 7LL};
+        QTest::newRow("default keyword") << "exec zveco -3, 'x', default" << QVariantList{-3LL, "x", 7LL};
+    }
+    void procedureCallForms()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QVariantList, expected);
+        const ResultSet rs = run(statement);
+        QCOMPARE(rs.rows.size(), 1);
+        QCOMPARE(rs.rows[0], expected);
+    }
+
+    void procedureCallErrors_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("code");
+        QTest::newRow("missing argument") << "exec zvEco 1" << 201;
+        QTest::newRow("too many") << "exec zvEco 1,'a',2,3" << 8144;
+        QTest::newRow("text for a number") << "exec zvEco 'abc','a'" << 8114;
+        QTest::newRow("unknown procedure") << "exec noExiste 1" << 2812;
+        QTest::newRow("unknown bare word") << "noExiste 1" << 2812;
+        QTest::newRow("unknown named argument") << "exec zvEco @numero=1, @otro='a'" << 8145;
+        QTest::newRow("two bare words") << "zvEco 1, JUAN PEREZ" << 102;
+        QTest::newRow("unclosed text") << "exec zvEco 1, 'abc" << 105;
+    }
+    void procedureCallErrors()
+    {
+        QFETCH(QString, statement);
+        QFETCH(int, code);
+        DbError e;
+        const ResultSet rs = run(statement, &e);
+        QCOMPARE(e.nativeCode, code);
+        QVERIFY(!e.message.isEmpty());
+        QVERIFY(rs.rows.isEmpty());
+    }
+
+    void procedureFailureRollsBackItsWrites()
+    {
+        DbError e;
+        run(QStringLiteral("exec zvFallaAMedias 'x'"), &e);
+        QCOMPARE(e.nativeCode, 50001);
+        QCOMPARE(run(QStringLiteral("select count(*) from notas")).rows[0][0], QVariant(0LL));
+    }
+
+    void identityIsSkippedByPositionalInsert()
+    {
+        run(QStringLiteral("insert into notas values ('a', getdate(), '20260102', 1.5, '123')"));
+        run(QStringLiteral("Insert into dbo.notas values ('b', NULL, NULL, 0, 0)"));
+        const ResultSet rs = run(QStringLiteral("select id, texto from notas order by id"));
+        QCOMPARE(rs.rows.size(), 2);
+        QCOMPARE(rs.rows[0], (QVariantList{1LL, "a"}));
+        QCOMPARE(rs.rows[1], (QVariantList{2LL, "b"}));
+    }
+
+    void valuesComeBackTyped()
+    {
+        EmbeddedEngine::setClock([] { return QDateTime(QDate(2026, 12, 12), QTime(10, 20, 30, 400)); });
+        run(QStringLiteral("insert into notas (texto, fecha, dia, monto, cuenta) "
+                           "values ('x', getdate(), '20260131', '12.50', '4294967295')"));
+        run(QStringLiteral("insert into notas (texto, fecha, dia, monto, cuenta) "
+                           "values ('y', '20261201', '2026-02-01', 3, 7)"));
+        const ResultSet rs = run(QStringLiteral("select fecha, dia, monto, cuenta, texto from notas order by id"));
+        QCOMPARE(rs.rows.size(), 2);
+        QCOMPARE(rs.rows[0][0], QVariant(QDateTime(QDate(2026, 12, 12), QTime(10, 20, 30, 400))));
+        QCOMPARE(rs.rows[0][1], QVariant(QDate(2026, 1, 31)));
+        QCOMPARE(rs.rows[0][2], QVariant(12.5));
+        QCOMPARE(rs.rows[0][3], QVariant(4294967295LL));
+        QCOMPARE(rs.rows[1][0], QVariant(QDateTime(QDate(2026, 12, 1), QTime(0, 0))));
+        QCOMPARE(rs.rows[1][1], QVariant(QDate(2026, 2, 1)));
+        // A date column minus today gives days, as callers rely on.
+        QCOMPARE(QDate(2026, 12, 12).daysTo(rs.rows[0][1].toDate()), -315);
+        // Dates are stored in one form, so they order and compare as dates.
+        QCOMPARE(run(QStringLiteral("select texto from notas where fecha < getdate()")).rows.size(), 1);
+        DbError e;
+        run(QStringLiteral("update notas set dia = 'mañana'"), &e);
+        QCOMPARE(e.nativeCode, 241);
+    }
+
+    void suiteCollationComparesLikeTheServer_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("literal");
+        QTest::addColumn<bool>("equal");
+        QTest::newRow("case") << "ana" << "ANA" << true;
+        QTest::newRow("trailing blanks") << "ana " << "ANA" << true;
+        QTest::newRow("leading blanks count") << " ana" << "ana" << false;
+        QTest::newRow("accented capital") << "josé" << "JOSÉ" << true;
+        QTest::newRow("accents count") << "jose" << "josé" << false;
+        QTest::newRow("eñe") << "peña" << "PEÑA" << true;
+    }
+    void suiteCollationComparesLikeTheServer()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, literal);
+        QFETCH(bool, equal);
+        run(QStringLiteral("insert into notas (texto) values (%1)").arg(Sql::quote(stored)));
+        const ResultSet rs = run(QStringLiteral("select count(*) from notas where texto = %1").arg(Sql::quote(literal)));
+        QCOMPARE(rs.rows[0][0].toLongLong(), equal ? 1 : 0);
+    }
+
+    void collationOrdersEneAfterN()
+    {
+        for (const char* t : {"ñu", "nz", "oa", "Na"})
+            run(QStringLiteral("insert into notas (texto) values (%1)").arg(Sql::quote(QString::fromUtf8(t))));
+        const ResultSet rs = run(QStringLiteral("select texto from notas order by texto"));
+        QStringList order;
+        for (const auto& r : rs.rows)
+            order << r[0].toString();
+        QCOMPARE(order, (QStringList{"Na", "nz", "ñu", "oa"}));
+    }
+
+    void tsqlSyntax_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QVariantList>("firstRow");
+        QTest::newRow("isnull") << "select isnull(monto, 0), isnull(texto,'') from notas where id = 2"
+                                << QVariantList{0LL, ""};
+        QTest::newRow("string + concatenation")
+            << "Select texto + ' - ' + texto from notas where id=1" << QVariantList{"uno - uno"};
+        QTest::newRow("numbers still add") << "select id + 1 from notas where id = 1" << QVariantList{2LL};
+        QTest::newRow("rtrim, upper") << " SELECT RTRIM(UPPER(texto)) FROM NOTAS where id=1" << QVariantList{"UNO"};
+        QTest::newRow("distinct(x)") << "SELECT distinct(texto),'' FROM notas where id<>2" << QVariantList{"uno", ""};
+        QTest::newRow("bracketed names, dbo")
+            << "select [texto] from [dbo].[notas] where [id] = 1" << QVariantList{"uno"};
+        QTest::newRow("top") << "select top 1 texto from notas order by id desc" << QVariantList{QVariant()};
+        QTest::newRow("top in a subquery")
+            << "select count(*) from notas where id in (select top 1 id from notas order by id)" << QVariantList{1LL};
+        QTest::newRow("with (nolock)") << "select texto from notas with (nolock) where id=1" << QVariantList{"uno"};
+        QTest::newRow("tab between words") << "select\ttexto\tfrom notas where id=1" << QVariantList{"uno"};
+        QTest::newRow("count(*) unnamed") << "select count(*) from notas" << QVariantList{2LL};
+        QTest::newRow("comments") << "select /* a */ texto -- b\n from notas where id=1" << QVariantList{"uno"};
+        QTest::newRow("if exists runs the statement")
+            << "if exists (select * from notas) select 'si'" << QVariantList{"si"};
+        QTest::newRow("if not exists with else")
+            << "IF NOT EXISTS (select * from notas) select 'no' ELSE select 'si'" << QVariantList{"si"};
+        QTest::newRow("object_id and OBJECTPROPERTY")
+            << "select count(*) from dbo.sysobjects where id = object_id(N'notas') and "
+               "OBJECTPROPERTY(id, N'IsUserTable') = 1"
+            << QVariantList{1LL};
+    }
+    void tsqlSyntax()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QVariantList, firstRow);
+        run(QStringLiteral("insert into notas (texto) values ('uno')"));
+        run(QStringLiteral("insert into notas (texto) values (NULL)"));
+        const ResultSet rs = run(statement);
+        QVERIFY2(!rs.rows.isEmpty(), qPrintable(statement));
+        QCOMPARE(rs.rows[0], firstRow);
+    }
+
+    void unnamedExpressionHasNoColumnName()
+    {
+        const ResultSet rs = run(QStringLiteral("select count(*), isnull(texto,'') as t, texto from notas"));
+        QCOMPARE(rs.columns, (QStringList{"", "t", "texto"}));
+    }
+
+    void updateScriptStatements()
+    {
+        const QString create = QStringLiteral(
+            " if not exists (select * from dbo.sysobjects   where id = object_id(N'ActualizaDB') and "
+            "OBJECTPROPERTY(id, N'IsUserTable') = 1)  CREATE TABLE dbo.ActualizaDB (Script   VARCHAR(100), Fecha    "
+            "DATETIME, Hora     VARCHAR(20), Longitud NUMERIC(10,0), CheckSum NUMERIC(15,0) ) ON [Primary]");
+        DbError e;
+        run(create, &e);
+        QVERIFY2(!e.isSet(), qPrintable(e.message));
+        run(create, &e);  // the second time it exists and nothing happens
+        QVERIFY2(!e.isSet(), qPrintable(e.message));
+        run(QStringLiteral("insert into dbo.ActualizaDB (Script,Longitud,Fecha,Hora,CheckSum)Values('ActualizaDB_1.Sql',"
+                           "'120','20261130','08:15:00','3735928559')"));
+        run(QStringLiteral(" update dbo.ActualizaDB set Longitud='130', Fecha='20261201', Hora='09:00:00', "
+                           "CheckSum='12'  where Script = 'actualizadb_1.sql '"));
+        const ResultSet rs = run(QStringLiteral(
+            "select  Script,Longitud,Fecha,Hora,CheckSum from dbo.ActualizaDB  where script='ACTUALIZADB_1.SQL'"));
+        QCOMPARE(rs.rows.size(), 1);
+        QCOMPARE(rs.rows[0],
+                 (QVariantList{"ActualizaDB_1.Sql", 130LL, QDateTime(QDate(2026, 12, 1), QTime(0, 0)), "09:00:00", 12LL}));
+    }
+
+    void catalogueListsDatabasesAndMarks()
+    {
+        QVERIFY(fx->createDatabase(QStringLiteral("Otra")));
+        run(QStringLiteral("create table capa_lugar (id int)"));
+        auto master = fx->connect(QStringLiteral("master"));
+        ResultSet rs;
+        QVERIFY(master->run(QStringLiteral(" select name\tfrom master.sys.databases "), &rs));
+        QStringList names;
+        for (const auto& r : rs.rows)
+            names << r[0].toString();
+        QCOMPARE(names, (QStringList{"master", "EMPRESA1", "Otra"}));
+        for (const auto& [database, marked] : {std::pair{"EMPRESA1", 1}, std::pair{"Otra", 0}}) {
+            QVERIFY(master->run(QStringLiteral(" select [name] from [%1].[dbo].[sysobjects] where  [name] = 'capa_lugar'")
+                                    .arg(QLatin1String(database)),
+                                &rs));
+            QCOMPARE(rs.rows.size(), marked);
+        }
+        ErrorCapture capture;
+        QVERIFY(!master->run(QStringLiteral("select [name] from [Nada].[dbo].[sysobjects]"), &rs));
+        QCOMPARE(capture.errors.value(0).nativeCode, 911);
+    }
+
+    void transactions()
+    {
+        run(QStringLiteral("BEGIN TRAN insert into notas (texto) values ('a') ROLLBACK"));
+        QCOMPARE(run(QStringLiteral("select count(*) from notas")).rows[0][0], QVariant(0LL));
+        run(QStringLiteral("begin transaction; insert into notas (texto) values ('a'); commit tran"));
+        QCOMPARE(run(QStringLiteral("select count(*) from notas")).rows[0][0], QVariant(1LL));
+        DbError e;
+        run(QStringLiteral("commit"), &e);
+        QCOMPARE(e.nativeCode, 3902);
+    }
+
+    void quotedTextStaysOneValue_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("quote and drop") << "x'); drop table notas; --";
+        QTest::newRow("comment marks") << "a -- b /* c */";
+        QTest::newRow("semicolons") << ";;; select 1;";
+        QTest::newRow("only quotes") << "''''";
+    }
+    void quotedTextStaysOneValue()
+    {
+        QFETCH(QString, value);
+        DbError e;
+        run(QStringLiteral("insert into notas (texto) values (%1)").arg(Sql::quote(value)), &e);
+        QVERIFY2(!e.isSet(), qPrintable(e.message));
+        const ResultSet rs = run(QStringLiteral("select texto from notas"));
+        QCOMPARE(rs.rows.size(), 1);
+        QCOMPARE(rs.rows[0][0].toString(), value);
+    }
+
+    void errorsNameTheObject_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("table") << "select * from usuarios" << 208 << "usuarios";
+        QTest::newRow("column") << "select nada from notas" << 207 << "nada";
+        QTest::newRow("syntax") << "select from where" << 102 << "";
+        QTest::newRow("unsupported") << "DECLARE @x int" << 50010 << "DECLARE";
+        QTest::newRow("variable") << "select @x" << 137 << "@x";
+        QTest::newRow("cross database") << "select * from otra.dbo.notas" << 50010 << "otra";
+    }
+    void errorsNameTheObject()
+    {
+        QFETCH(QString, statement);
+        QFETCH(int, code);
+        QFETCH(QString, mentions);
+        DbError e;
+        run(statement, &e);
+        QCOMPARE(e.nativeCode, code);
+        QVERIFY2(e.message.contains(mentions), qPrintable(e.message));
+    }
+
+    void connectingNeverCreatesAFile()
+    {
+        ErrorCapture capture;
+        auto missing = fx->connect(QStringLiteral("NoHay"));
+        QVERIFY(!missing->isConnected());
+        QCOMPARE(capture.errors.size(), 1);
+        QVERIFY(capture.errors[0].message.contains(QStringLiteral("NoHay.sqlite")));
+        QVERIFY(!QFileInfo::exists(fx->folder() + QStringLiteral("/NoHay.sqlite")));
+
+        DataSource nowhere;
+        nowhere.setConnectionString(
+            ConnectionStrings::formDataSource(QString(), QStringLiteral("X"), QStringLiteral("sqlite:/no/such/dir"), true));
+        nowhere.setConnected(true);
+        QCOMPARE(capture.errors.size(), 2);
+        QVERIFY(capture.errors[1].message.contains(QStringLiteral("/no/such/dir")));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/no/such/dir")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEmbeddedEngine)
+#include "tst_embeddedengine.moc"
