@@ -2,6 +2,7 @@
 
 #include "AppData.h"
 #include "IniFile.h"
+#include "ui/MessageBox.h"
 
 #include <QApplication>
 #include <QFile>
@@ -17,6 +18,7 @@ void Startup::prepareApplication()
     // The program lives on while a window replaces another, and ends with its last window.
     QApplication::setQuitOnLastWindowClosed(true);
     AppData::createStartupSlots();
+    MessageBox::installDataErrorHandler();
 }
 
 void Startup::repairConfig()

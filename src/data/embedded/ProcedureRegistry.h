@@ -19,7 +19,10 @@ enum class ParamType { Text, Integer, Number };
 struct ProcParam
 {
     ProcParam(QString n, ParamType t = ParamType::Text) : name(std::move(n)), type(t) {}
-    ProcParam(QString n, ParamType t, QVariant byDefault) : name(std::move(n)), type(t), defaultValue(std::move(byDefault)) {}
+    ProcParam(QString n, ParamType t, std::optional<QVariant> byDefault)
+        : name(std::move(n)), type(t), defaultValue(std::move(byDefault))
+    {
+    }
 
     QString name;  // with its "@", as SQL Server names it: "@usuario"
     ParamType type = ParamType::Text;

@@ -1,0 +1,133 @@
+#include "app/IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+// config.ini as the windows rely on it, and as other programs (and Windows) leave it.
+class TestIniFile : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("config.ini")); }
+    void put(const QByteArray& bytes)
+    {
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QByteArray bytes() const
+    {
+        QFile f(path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void init() { QFile::remove(path()); }
+
+    void missingFileReadsDefaultsAndFirstWriteCreatesIt()
+    {
+        IniFile ini(path());
+        QCOMPARE(ini.read(QStringLiteral("VARIABLES"), QStringLiteral("webservice")), QString());
+        QCOMPARE(ini.read(QStringLiteral("CONFIG"), QStringLiteral("autowin"), QStringLiteral(".F.")), QStringLiteral(".F."));
+        QVERIFY(!QFileInfo::exists(path()));
+        QVERIFY(ini.write(QStringLiteral("VARIABLES"), QStringLiteral("webservice"), QStringLiteral(".F.")));
+        QCOMPARE(bytes(), QByteArray("[VARIABLES]\nwebservice=.F.\n"));
+        // It may hold the SQL login's password.
+        QCOMPARE(QFileInfo(path()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFileDevice::Permissions());
+    }
+
+    void namesMatchWithoutRegardToCase_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("as written") << "CONFIG" << "SERVER";
+        QTest::newRow("lower") << "config" << "server";
+        QTest::newRow("mixed") << "Config" << "Server";
+    }
+    void namesMatchWithoutRegardToCase()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        IniFile ini(path());
+        QVERIFY(ini.write(QStringLiteral("Config"), QStringLiteral("server"), QStringLiteral("  (local)  ")));
+        QCOMPARE(ini.read(section, key), QStringLiteral("(local)"));
+        QVERIFY(ini.write(section, key, QStringLiteral("otro")));
+        QCOMPARE(bytes(), QByteArray("[Config]\nserver=otro\n"));
+    }
+
+    void foreignLinesSurviveAWrite()
+    {
+        put("; written by the payroll module\r\n"
+            "garbage without equals\r\n"
+            "[CONFIG]\r\n"
+            "SERVER = srv1 \r\n"
+            "SERVER=second\r\n"
+            "Otro=de otro programa\r\n"
+            "\r\n"
+            "[NOMINA]\r\n"
+            "Periodo=12\r\n"
+            "[config]\r\n"
+            "BD=duplicada");  // no final line end
+        IniFile ini(path());
+        QCOMPARE(ini.read(QStringLiteral("config"), QStringLiteral("server")), QStringLiteral("srv1"));
+        QCOMPARE(ini.read(QStringLiteral("config"), QStringLiteral("bd"), QStringLiteral("none")), QStringLiteral("none"));
+        QVERIFY(ini.write(QStringLiteral("CONFIG"), QStringLiteral("BD"), QStringLiteral("EMPRESA")));
+        QCOMPARE(bytes(), QByteArray("; written by the payroll module\r\n"
+                                     "garbage without equals\r\n"
+                                     "[CONFIG]\r\n"
+                                     "SERVER = srv1 \r\n"
+                                     "SERVER=second\r\n"
+                                     "Otro=de otro programa\r\n"
+                                     "BD=EMPRESA\r\n"
+                                     "\r\n"
+                                     "[NOMINA]\r\n"
+                                     "Periodo=12\r\n"
+                                     "[config]\r\n"
+                                     "BD=duplicada\r\n"));
+    }
+
+    void windowsEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QByteArray>("afterWrite");
+        QTest::newRow("utf-8 with byte-order mark")
+            << QByteArray("\xEF\xBB\xBF[VARIABLES]\r\nUsuario=Peña\r\n") << QStringLiteral("Peña")
+            << QByteArray("\xEF\xBB\xBF[VARIABLES]\r\nUsuario=Peña\r\nwebservice=.F.\r\n");
+        QTest::newRow("windows-1252")
+            << QByteArray("[VARIABLES]\r\nUsuario=Pe\xF1" "a\r\n") << QStringLiteral("Peña")
+            << QByteArray("[VARIABLES]\r\nUsuario=Pe\xF1" "a\r\nwebservice=.F.\r\n");
+    }
+    void windowsEncodings()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        QFETCH(QByteArray, afterWrite);
+        put(content);
+        IniFile ini(path());
+        QCOMPARE(ini.read(QStringLiteral("variables"), QStringLiteral("usuario")), expected);
+        QVERIFY(ini.write(QStringLiteral("VARIABLES"), QStringLiteral("webservice"), QStringLiteral(".F.")));
+        QCOMPARE(bytes(), afterWrite);
+    }
+
+    void existingPermissionsAreKept()
+    {
+        put("[CONFIG]\n");
+        QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        QVERIFY(IniFile(path()).write(QStringLiteral("CONFIG"), QStringLiteral("BD"), QStringLiteral("X")));
+        QVERIFY(QFileInfo(path()).permissions() & QFile::ReadGroup);
+    }
+
+    void unwritableFolderReportsFailure()
+    {
+        IniFile ini(QStringLiteral("/nonexistent-folder/config.ini"));
+        QVERIFY(!ini.write(QStringLiteral("CONFIG"), QStringLiteral("BD"), QStringLiteral("X")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_inifile.moc"

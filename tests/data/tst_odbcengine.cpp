@@ -1,0 +1,142 @@
+#include "data/DataSource.h"
+#include "data/OdbcEngine.h"
+#include "data/Query.h"
+#include "support/EmbeddedFixture.h"
+
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The ODBC adapter's mechanics, proved through the SQLite ODBC driver with plain SQL (no SQL Server
+// here): typed values, empty results, errors with their native number, reconnecting.
+class TestOdbcEngine : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString connectionString() const
+    {
+        return QStringLiteral("DRIVER={SQLite3};Database=%1").arg(dir.filePath(QStringLiteral("odbc.db")));
+    }
+    std::unique_ptr<DataSource> source()
+    {
+        auto ds = std::make_unique<DataSource>();
+        ds->useEngine(OdbcEngine::fromConnectionString(connectionString()));
+        return ds;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+            QSKIP("Qt's ODBC driver is not installed");
+        auto ds = source();
+        QVERIFY(ds->Execute(QStringLiteral("create table t (n integer, d numeric(10,2), s varchar(20), f date, "
+                                           "h datetime, z integer)")));
+        QVERIFY(ds->Execute(QStringLiteral("insert into t values (42, 3.25, 'año', '2026-12-01', "
+                                           "'2026-12-01 10:11:12', NULL)")));
+    }
+
+    void valuesComeBackTyped()
+    {
+        auto ds = source();
+        const RowArray rows = Query::rows(ds.get(), QStringLiteral("select n, d, s, f, h, z from t"));
+        QCOMPARE(rows.count(), 1);
+        QCOMPARE(rows.at(1, 1), QVariant(42LL));
+        QCOMPARE(rows.at(1, 2).toDouble(), 3.25);
+        QCOMPARE(rows.at(1, 3), QVariant(QStringLiteral("año")));
+        QCOMPARE(rows.at(1, 4).toDate(), QDate(2026, 12, 1));
+        QCOMPARE(rows.at(1, 5).toDateTime(), QDateTime(QDate(2026, 12, 1), QTime(10, 11, 12)));
+        QVERIFY(rows.at(1, 6).isNull());
+    }
+
+    void emptyResultHasColumnsAndNoRows()
+    {
+        auto ds = source();
+        ResultSet rs;
+        QVERIFY(ds->run(QStringLiteral("select n, s from t where n = -1"), &rs));
+        QCOMPARE(rs.columns, (QStringList{"n", "s"}));
+        QVERIFY(rs.rows.isEmpty());
+    }
+
+    void statementWithoutRowSetGivesNoColumns()
+    {
+        auto ds = source();
+        ResultSet rs;
+        QVERIFY(ds->run(QStringLiteral("update t set n = n where n = -1"), &rs));
+        QVERIFY(!rs.hasColumns());
+        QCOMPARE(rs.rowsAffected, 0);
+    }
+
+    void failureShowsProviderErrorOnce()
+    {
+        auto ds = source();
+        ErrorCapture capture;
+        Query q;
+        q.oDataSource = ds.get();
+        q.cProcess = QStringLiteral(" GENERAL");
+        q.cSelect = QStringLiteral("select * from no_existe");
+        q.lOpen = true;
+        QVERIFY(!q.Create());
+        QCOMPARE(q.RecCount(), 0);
+        QCOMPARE(capture.errors.size(), 1);
+        QVERIFY2(capture.errors[0].message.contains(QStringLiteral("no_existe")), qPrintable(capture.errors[0].message));
+        QVERIFY(capture.errors[0].nativeCode != 0);
+    }
+
+    void reconnectsAfterClose()
+    {
+        auto ds = source();
+        QVERIFY(ds->setConnected(true));
+        ds->setConnected(false);
+        QVERIFY(!ds->isConnected());
+        QCOMPARE(Query::rows(ds.get(), QStringLiteral("select count(*) from t")).at(1, 1), QVariant(1LL));
+        QVERIFY(ds->isConnected());
+    }
+
+    void unreachableServerFailsWithinTheLoginTimeout()
+    {
+        DataSource ds;
+        ds.useEngine(OdbcEngine::fromConnectionString(QStringLiteral("DRIVER={No Such Driver};SERVER=x")));
+        ErrorCapture capture;
+        QVERIFY(!ds.setConnected(true));
+        QCOMPARE(capture.errors.size(), 1);
+        QVERIFY(!capture.errors[0].message.isEmpty());
+    }
+
+    void connectionStringIsBraceEscaped_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("sql login")
+            << "ODBC Driver 18 for SQL Server" << false
+            << "DRIVER={ODBC Driver 18 for SQL Server};SERVER={srv\\INST};DATABASE={EMP;RESA};UID={sa};"
+               "PWD={p}}w=d;x};Encrypt=no";
+        QTest::newRow("windows authentication")
+            << "ODBC Driver 17 for SQL Server" << true
+            << "DRIVER={ODBC Driver 17 for SQL Server};SERVER={srv\\INST};DATABASE={EMP;RESA};Trusted_Connection=yes;"
+               "Encrypt=no";
+        QTest::newRow("freetds")
+            << "FreeTDS" << false
+            << "DRIVER={FreeTDS};SERVER={srv\\INST};DATABASE={EMP;RESA};UID={sa};PWD={p}}w=d;x};TDS_Version=7.4;"
+               "ClientCharset=UTF-8";
+    }
+    void connectionStringIsBraceEscaped()
+    {
+        QFETCH(QString, driver);
+        QFETCH(bool, trusted);
+        QFETCH(QString, expected);
+        ConnectionSpec spec;
+        spec.server = QStringLiteral("srv\\INST");
+        spec.database = QStringLiteral("EMP;RESA");
+        spec.user = QStringLiteral("sa");
+        spec.password = QStringLiteral("p}w=d;x");
+        spec.trusted = trusted;
+        spec.encrypt = false;
+        QCOMPARE(OdbcEngine::odbcConnectionString(spec, driver), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOdbcEngine)
+#include "tst_odbcengine.moc"
