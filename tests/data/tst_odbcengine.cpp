@@ -3,7 +3,9 @@
 #include "data/Query.h"
 #include "support/EmbeddedFixture.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -102,6 +104,28 @@ private slots:
         QVERIFY(!ds.setConnected(true));
         QCOMPARE(capture.errors.size(), 1);
         QVERIFY(!capture.errors[0].message.isEmpty());
+    }
+
+    // A server that takes the connection and never answers: the login gives up after its time-out.
+    void silentServerFailsAfterTheLoginTimeout()
+    {
+        if (!OdbcEngine::sqlServerDrivers().contains(QStringLiteral("FreeTDS")))
+            QSKIP("FreeTDS is not installed");
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        ConnectionSpec spec;
+        spec.server = QStringLiteral("127.0.0.1,%1").arg(silent.serverPort());
+        spec.database = QStringLiteral("EMPRESA");
+        spec.user = QStringLiteral("sa");
+        DataSource ds;
+        ds.useEngine(std::make_unique<OdbcEngine>(spec));
+        ErrorCapture capture;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!ds.setConnected(true));
+        QVERIFY2(clock.elapsed() < (OdbcEngine::loginTimeoutSeconds + 10) * 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(capture.errors.size(), 1);
+        qInfo() << "gave up after" << clock.elapsed() << "ms:" << capture.errors[0].message;
     }
 
     void connectionStringIsBraceEscaped_data()
