@@ -219,6 +219,12 @@ private slots:
         QTest::newRow("comments") << "select /* a */ texto -- b\n from notas where id=1" << QVariantList{"uno"};
         QTest::newRow("if exists runs the statement")
             << "if exists (select * from notas) select 'si'" << QVariantList{"si"};
+        QTest::newRow("case expression")
+            << "select case when texto is null then 'vacío' else texto end from notas order by id desc"
+            << QVariantList{"vacío"};
+        QTest::newRow("case inside if, block")
+            << "if exists (select * from notas) begin select case when 1=1 then 'a' else 'b' end end"
+            << QVariantList{"a"};
         QTest::newRow("if not exists with else")
             << "IF NOT EXISTS (select * from notas) select 'no' ELSE select 'si'" << QVariantList{"si"};
         QTest::newRow("object_id and OBJECTPROPERTY")

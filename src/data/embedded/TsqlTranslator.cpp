@@ -111,13 +111,18 @@ public:
         }
         int i = start + 1;
         int depth = t.isSymbol("(") ? 1 : 0;
+        int cases = 0;  // ELSE and END of a CASE expression belong to the statement
         for (; i < tokens.size(); ++i) {
             const Token& c = tokens[i];
             if (c.isSymbol("("))
                 ++depth;
             else if (c.isSymbol(")"))
                 --depth;
-            else if (depth == 0 && (c.isSymbol(";") || isStatementStart(tokens, i, start)))
+            else if (c.isWord("case"))
+                ++cases;
+            else if (cases > 0 && c.isWord("end"))
+                --cases;
+            else if (depth == 0 && cases == 0 && (c.isSymbol(";") || isStatementStart(tokens, i, start)))
                 break;
         }
         out->tokens = tokens.mid(start, i - start);
