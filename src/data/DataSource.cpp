@@ -35,7 +35,11 @@ bool DataSource::setConnected(bool connected)
             m_connection->close();
         return true;
     }
-    return connectNow();
+    DbError error;
+    if (connectNow(&error))
+        return true;
+    fail(error);
+    return false;
 }
 
 bool DataSource::isConnected() const
@@ -43,17 +47,13 @@ bool DataSource::isConnected() const
     return m_connection && m_connection->isOpen();
 }
 
-bool DataSource::connectNow()
+bool DataSource::connectNow(DbError* error)
 {
     if (!m_connection)
         m_connection = std::make_unique<Connection>(spec());
     if (m_connection->isOpen())
         return true;
-    DbError error;
-    if (m_connection->open(&error))
-        return true;
-    fail(error);
-    return false;
+    return m_connection->open(error);
 }
 
 void DataSource::fail(const DbError& error)
@@ -62,13 +62,19 @@ void DataSource::fail(const DbError& error)
     ErrorDisplay::show(error);
 }
 
-bool DataSource::run(const QString& statement, ResultSet* result)
+bool DataSource::runQuietly(const QString& statement, ResultSet* result, DbError* error)
 {
     m_lastError.clear();
-    if (!isConnected() && !connectNow())
-        return false;
+    const bool ok = (isConnected() || connectNow(error)) && m_connection->run(statement, result, error);
+    if (!ok)
+        m_lastError = *error;
+    return ok;
+}
+
+bool DataSource::run(const QString& statement, ResultSet* result)
+{
     DbError error;
-    if (m_connection->run(statement, result, &error))
+    if (runQuietly(statement, result, &error))
         return true;
     fail(error);
     return false;

@@ -30,6 +30,8 @@ public:
 
     // Runs a statement and keeps its first result set with columns; connects first when needed.
     bool run(const QString& statement, ResultSet* result);
+    // The same without showing a failure: it is the caller's answer (a probe, a guarded block).
+    bool runQuietly(const QString& statement, ResultSet* result, DbError* error);
 
     const DbError& lastError() const { return m_lastError; }
     ConnectionSpec spec() const;
@@ -38,7 +40,7 @@ public:
     void useEngine(std::unique_ptr<Engine> engine);
 
 private:
-    bool connectNow();
+    bool connectNow(DbError* error);
     void fail(const DbError& error);
 
     QString m_connectionString;

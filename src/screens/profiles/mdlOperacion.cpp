@@ -1,0 +1,124 @@
+#include "mdlOperacion.h"
+
+#include "app/AppData.h"
+#include "data/DataSource.h"
+#include "data/Query.h"
+#include "data/Values.h"
+
+namespace {
+const QString kGeneral = QStringLiteral(" GENERAL");
+const QString kReports = QStringLiteral("GENERAL");
+}  // namespace
+
+mdlOperacion::mdlOperacion(QObject* parent) : QObject(parent) {}
+
+mdlOperacion* mdlOperacion::instance()
+{
+    return qobject_cast<mdlOperacion*>(AppData::object(QStringLiteral("oOperacion")));
+}
+
+RowArray mdlOperacion::rows(const QString& statement) const
+{
+    return Query::rows(AppData::dataSource(), statement, kGeneral);
+}
+
+std::unique_ptr<Query> mdlOperacion::report(const QString& statement, const QString& process) const
+{
+    auto q = std::make_unique<Query>();
+    q->oDataSource = AppData::dataSource();
+    q->cProcess = process;
+    q->cSelect = statement;
+    q->lOpen = true;
+    q->Create();
+    if (q->RecCount() <= 0)
+        return nullptr;
+    return q;
+}
+
+bool mdlOperacion::flag(const QString& statement) const
+{
+    // The callers show their own message; the provider's is not shown.
+    DataSource* source = AppData::dataSource();
+    if (!source)
+        return false;
+    ResultSet ignored;
+    DbError error;
+    return source->runQuietly(statement, &ignored, &error);
+}
+
+RowArray mdlOperacion::CargarSistemas() const
+{
+    return rows(QStringLiteral(" SELECT RTRIM(UPPER(NOMBRE)) FROM SISTEMA "));
+}
+
+RowArray mdlOperacion::usuarioCargaEmpleadosTodos(const QString& estatus, qlonglong idEmpresa) const
+{
+    return rows(QStringLiteral(" exec usuariosCargaEmpleados '") + Sql::escape(estatus.trimmed()) + QStringLiteral("',") +
+                QString::number(idEmpresa));
+}
+
+RowArray mdlOperacion::usuariosCargaEmpleadosPerfil(qlonglong perfil, qlonglong idEmpresa) const
+{
+    return rows(QStringLiteral(" exec usuariosEmpleadosAsignadosAPerfil ") + QString::number(perfil) + QLatin1Char(',') +
+                QString::number(idEmpresa));
+}
+
+bool mdlOperacion::AsignarPerfilEmpleado(qlonglong perfil, qlonglong empresa, qlonglong codigo) const
+{
+    return flag(QStringLiteral("exec AsignarPerfilEmpleado ") + QString::number(perfil) + QLatin1Char(',') + Values::picture8(empresa) +
+                QLatin1Char(',') + Values::picture8(codigo));
+}
+
+bool mdlOperacion::EliminarEmpleadoPerfil(qlonglong perfil, qlonglong empresa, qlonglong codigo) const
+{
+    return flag(QStringLiteral("exec EliminaPerfilEmpleado ") + QString::number(perfil) + QLatin1Char(',') + Values::picture8(empresa) +
+                QLatin1Char(',') + Values::picture8(codigo));
+}
+
+bool mdlOperacion::EliminarTodosEmpleadoPerfil(qlonglong perfil) const
+{
+    return flag(QStringLiteral("exec EliminaTodoPerfilEmpleado ") + QString::number(perfil));
+}
+
+bool mdlOperacion::InsertarEmpleadoTodos(qlonglong perfil) const
+{
+    return flag(QStringLiteral("exec InsertarEmpleadoTodos ") + QString::number(perfil));
+}
+
+std::unique_ptr<Query> mdlOperacion::BitacoraPorUsuario(const QString& usuario, const QString& sistema,
+                                                        const QString& funcion, const QString& fechaDe,
+                                                        const QString& fechaA) const
+{
+    return report(QStringLiteral(" exec reporteBitacoraPorUsuario ") + Sql::quote(usuario) + QLatin1Char(',') +
+                      Sql::quote(sistema) + QLatin1Char(',') + Sql::quote(funcion) + QLatin1Char(',') +
+                      Sql::quote(fechaDe) + QLatin1Char(',') + Sql::quote(fechaA),
+                  kGeneral);
+}
+
+std::unique_ptr<Query> mdlOperacion::BitacoraPorFecha(qlonglong empresa, const QString& fechaDe,
+                                                      const QString& fechaA) const
+{
+    return report(QStringLiteral(" exec reporteBitacoraPorFecha ") + Values::picture(empresa, QStringLiteral("999999")) + QLatin1Char(',') + Sql::quote(fechaDe) +
+                      QLatin1Char(',') + Sql::quote(fechaA),
+                  kGeneral);
+}
+
+std::unique_ptr<Query> mdlOperacion::reportePerfilesDeUsuario(const QString& usuario) const
+{
+    return report(QStringLiteral("exec reportePerfilesDeUsuario ") + Sql::quote(usuario), kReports);
+}
+
+std::unique_ptr<Query> mdlOperacion::reporteHistoricoDeUsuario(const QString& usuario) const
+{
+    return report(QStringLiteral("exec reporteHistoricoDeUsuarios ") + Sql::quote(usuario), kReports);
+}
+
+std::unique_ptr<Query> mdlOperacion::reporteUsuarioExpiracion() const
+{
+    return report(QStringLiteral("exec reporteUsuarioExpiracion "), kReports);
+}
+
+std::unique_ptr<Query> mdlOperacion::reporteFuncionesOpcionesPorSistema(const QString& sistema) const
+{
+    return report(QStringLiteral("exec reporteFuncionesOpcionesPorSistema ") + Sql::quote(sistema), kReports);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "data/RowArray.h"
+
+#include <QObject>
+
+#include <memory>
+
+class Query;
+
+// Ready-made operations on the shared data source: the list of systems, the employee-portal
+// assignments and the report data sets. Holds no state; one instance lives in slot "oOperacion".
+class mdlOperacion : public QObject
+{
+    Q_OBJECT
+public:
+    explicit mdlOperacion(QObject* parent = nullptr);
+
+    // Systems
+    RowArray CargarSistemas() const;
+
+    // Employee portal. Numbers are formatted here, never pasted from what a user typed.
+    RowArray usuarioCargaEmpleadosTodos(const QString& estatus, qlonglong idEmpresa) const;
+    RowArray usuariosCargaEmpleadosPerfil(qlonglong perfil, qlonglong idEmpresa) const;
+    bool AsignarPerfilEmpleado(qlonglong perfil, qlonglong empresa, qlonglong codigo) const;
+    bool EliminarEmpleadoPerfil(qlonglong perfil, qlonglong empresa, qlonglong codigo) const;
+    bool EliminarTodosEmpleadoPerfil(qlonglong perfil) const;
+    bool InsertarEmpleadoTodos(qlonglong perfil) const;
+
+    // Report data sets: the open query, or none when it has no row. Dates as YYYYMMDD; "TODOS" and
+    // company 0 do not filter.
+    std::unique_ptr<Query> BitacoraPorUsuario(const QString& usuario, const QString& sistema, const QString& funcion,
+                                              const QString& fechaDe, const QString& fechaA) const;
+    std::unique_ptr<Query> BitacoraPorFecha(qlonglong empresa, const QString& fechaDe, const QString& fechaA) const;
+    std::unique_ptr<Query> reportePerfilesDeUsuario(const QString& usuario) const;
+    std::unique_ptr<Query> reporteHistoricoDeUsuario(const QString& usuario) const;
+    std::unique_ptr<Query> reporteUsuarioExpiracion() const;
+    std::unique_ptr<Query> reporteFuncionesOpcionesPorSistema(const QString& sistema) const;
+
+    // The instance of slot "oOperacion".
+    static mdlOperacion* instance();
+
+private:
+    RowArray rows(const QString& statement) const;
+    std::unique_ptr<Query> report(const QString& statement, const QString& process) const;
+    bool flag(const QString& statement) const;
+};
