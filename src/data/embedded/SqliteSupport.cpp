@@ -190,40 +190,57 @@ void fnObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_null(ctx);
 }
 
-QVariant typedValue(sqlite3_stmt* st, int i)
+// How a column's values are typed, read once per statement from its declared type.
+enum class ColumnKind { Plain, Date, DateTime, Decimal, Whole };
+
+ColumnKind columnKind(sqlite3_stmt* st, int i)
+{
+    const char* decl = sqlite3_column_decltype(st, i);
+    if (!decl)
+        return ColumnKind::Plain;
+    const QByteArray d = QByteArray(decl).toUpper();
+    if (d.contains("DATETIME"))
+        return ColumnKind::DateTime;
+    if (d == "DATE" || d.startsWith("DATE "))
+        return ColumnKind::Date;
+    if (d.startsWith("MONEY") || d.startsWith("FLOAT") || d.startsWith("REAL"))
+        return ColumnKind::Decimal;
+    if (d.startsWith("NUMERIC") || d.startsWith("DECIMAL")) {
+        static const QRegularExpression scale(QStringLiteral("\\(\\s*\\d+\\s*,\\s*(\\d+)\\s*\\)"));
+        const auto m = scale.match(QString::fromLatin1(d));
+        return m.hasMatch() && m.captured(1).toInt() > 0 ? ColumnKind::Decimal : ColumnKind::Whole;
+    }
+    if (d.contains("INT"))
+        return ColumnKind::Whole;
+    return ColumnKind::Plain;
+}
+
+QVariant typedValue(sqlite3_stmt* st, int i, ColumnKind kind)
 {
     const int type = sqlite3_column_type(st, i);
     if (type == SQLITE_NULL)
         return {};
-    const char* decl = sqlite3_column_decltype(st, i);
-    const QByteArray d = decl ? QByteArray(decl).toUpper() : QByteArray();
     if (type == SQLITE_BLOB)
         return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
     const auto text = [&] {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
                                  sqlite3_column_bytes(st, i));
     };
-    if (d.contains("DATETIME") || d == "DATE" || d.startsWith("DATE ")) {
+    if (kind == ColumnKind::Date || kind == ColumnKind::DateTime) {
         const QString s = type == SQLITE_INTEGER ? QString::number(sqlite3_column_int64(st, i)) : text();
         const QDateTime dt = parseDateTime(s);
         if (!dt.isValid())
             return s;
-        if (d.contains("DATETIME"))
+        if (kind == ColumnKind::DateTime)
             return dt;
         return dt.date();
     }
-    bool decimals = d.startsWith("MONEY") || d.startsWith("FLOAT") || d.startsWith("REAL");
-    if (d.startsWith("NUMERIC") || d.startsWith("DECIMAL")) {
-        static const QRegularExpression scale(QStringLiteral("\\(\\s*\\d+\\s*,\\s*(\\d+)\\s*\\)"));
-        const auto m = scale.match(QString::fromLatin1(d));
-        decimals = m.hasMatch() && m.captured(1).toInt() > 0;
-    }
     if (type == SQLITE_INTEGER)
-        return decimals ? QVariant(double(sqlite3_column_int64(st, i))) : QVariant(qlonglong(sqlite3_column_int64(st, i)));
+        return kind == ColumnKind::Decimal ? QVariant(double(sqlite3_column_int64(st, i)))
+                                           : QVariant(qlonglong(sqlite3_column_int64(st, i)));
     if (type == SQLITE_FLOAT) {
         const double v = sqlite3_column_double(st, i);
-        if (!decimals && !d.isEmpty() && v == double(qlonglong(v)) &&
-            (d.startsWith("NUMERIC") || d.startsWith("DECIMAL") || d.contains("INT")))
+        if (kind == ColumnKind::Whole && v == double(qlonglong(v)))
             return qlonglong(v);
         return v;
     }
@@ -298,8 +315,37 @@ int suiteCompare(const QString& a, const QString& b)
     return collate(nullptr, int(ua.size()), ua.constData(), int(ub.size()), ub.constData());
 }
 
+namespace {
+int digits(const QString& s, int from, int count)
+{
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// The stored forms, read without a regular expression: they are most of what is read.
+QDateTime parseCanonical(const QString& s)
+{
+    if ((s.size() != 10 && s.size() != 23) || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-'))
+        return {};
+    const QDate date(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
+    if (s.size() == 10)
+        return QDateTime(date, QTime(0, 0));
+    if (s[10] != QLatin1Char(' ') || s[13] != QLatin1Char(':') || s[16] != QLatin1Char(':') || s[19] != QLatin1Char('.'))
+        return {};
+    return QDateTime(date, QTime(digits(s, 11, 2), digits(s, 14, 2), digits(s, 17, 2), digits(s, 20, 3)));
+}
+}  // namespace
+
 QDateTime parseDateTime(const QString& raw)
 {
+    if (const QDateTime fast = parseCanonical(raw); fast.isValid())
+        return fast;
     const QString text = raw.trimmed();
     if (text.isEmpty())
         return QDateTime(QDate(1900, 1, 1), QTime(0, 0));
@@ -394,14 +440,17 @@ bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* 
         return false;
     }
     const int columns = sqlite3_column_count(st);
-    for (int i = 0; i < columns; ++i)
+    QList<ColumnKind> kinds;
+    for (int i = 0; i < columns; ++i) {
         result->columns.append(columnName(st, i));
+        kinds.append(columnKind(st, i));
+    }
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         QVariantList row;
         row.reserve(columns);
         for (int i = 0; i < columns; ++i)
-            row.append(typedValue(st, i));
+            row.append(typedValue(st, i, kinds[i]));
         result->rows.append(std::move(row));
     }
     if (rc != SQLITE_DONE) {
