@@ -1,0 +1,221 @@
+#include "Controls.h"
+
+#include "Icons.h"
+
+#include <QEvent>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+
+namespace Controls {
+
+void place(QWidget* control, const QString& name, const QRect& bounds)
+{
+    control->setObjectName(name);
+    control->setGeometry(bounds);
+}
+
+void setTextColor(QWidget* control, const QColor& color)
+{
+    QPalette p = control->palette();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::Text, color);
+    p.setColor(QPalette::ButtonText, color);
+    control->setPalette(p);
+}
+
+} // namespace Controls
+
+Label::Label(QWidget* parent, const QString& name, const QString& text, const QRect& bounds)
+    : QLabel(text, parent), m_boundsWidth(bounds.width())
+{
+    Controls::place(this, name, bounds);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    fitWidth();
+}
+
+void Label::setMultiLine(bool on)
+{
+    setWordWrap(on);
+    setAlignment(on ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
+    fitWidth();
+}
+
+void Label::fitWidth()
+{
+    int wanted = m_boundsWidth;
+    // Only left-aligned single lines grow: centred or wrapped text keeps its box.
+    if (!wordWrap() && (alignment() & Qt::AlignLeft) && textFormat() != Qt::RichText)
+        wanted = qMax(wanted, sizeHint().width());
+    if (wanted != width())
+        resize(wanted, height());
+}
+
+void Label::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitWidth();
+}
+
+EditField::EditField(QWidget* parent, const QString& name, const QRect& bounds, const QString& text)
+    : QLineEdit(text, parent)
+{
+    Controls::place(this, name, bounds);
+}
+
+void EditField::setPasswordEntry(bool on)
+{
+    setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void EditField::setNumeric(int maxDigits)
+{
+    setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\d{0,%1}").arg(maxDigits)), this));
+    setMaxLength(maxDigits);
+}
+
+void EditField::setMask(const QString& mask)
+{
+    setInputMask(mask);
+}
+
+void EditField::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    // Deferred: the mouse press that brought the focus would place the cursor after us.
+    if (m_selectAllOnFocus)
+        QTimer::singleShot(0, this, &QLineEdit::selectAll);
+}
+
+CheckBox::CheckBox(QWidget* parent, const QString& name, const QString& text, const QRect& bounds)
+    : QCheckBox(text, parent)
+{
+    Controls::place(this, name, bounds);
+}
+
+RadioButton::RadioButton(QWidget* parent, const QString& name, const QString& text, const QRect& bounds)
+    : QRadioButton(text, parent)
+{
+    Controls::place(this, name, bounds);
+}
+
+ComboBox::ComboBox(QWidget* parent, const QString& name, const QRect& bounds, const QStringList& items)
+    : QComboBox(parent)
+{
+    Controls::place(this, name, bounds);
+    setEditable(false);
+    addItems(items);
+}
+
+DatePicker::DatePicker(QWidget* parent, const QString& name, const QRect& bounds) : QDateEdit(parent)
+{
+    Controls::place(this, name, bounds);
+    setCalendarPopup(true);
+    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    setDate(QDate::currentDate());
+    connect(this, &QDateEdit::dateChanged, this, [this](const QDate& date) {
+        if (!m_settingDate)
+            emit userChanged(date);
+    });
+}
+
+void DatePicker::setDate(const QDate& date)
+{
+    m_settingDate = true;
+    QDateEdit::setDate(date);
+    m_settingDate = false;
+}
+
+GroupBox::GroupBox(QWidget* parent, const QString& name, const QString& title, const QRect& bounds)
+    : QGroupBox(title, parent)
+{
+    Controls::place(this, name, bounds);
+}
+
+Panel::Panel(QWidget* parent, const QString& name, const QRect& bounds) : QFrame(parent)
+{
+    Controls::place(this, name, bounds);
+    setFrameShape(QFrame::NoFrame);
+}
+
+TabFolder::TabFolder(QWidget* parent, const QString& name, const QRect& bounds) : QTabWidget(parent)
+{
+    Controls::place(this, name, bounds);
+}
+
+QWidget* TabFolder::addPage(const QString& title, const QString& name)
+{
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    addTab(page, title);
+    return page;
+}
+
+ProgressBar::ProgressBar(QWidget* parent, const QString& name, const QRect& bounds) : QProgressBar(parent)
+{
+    Controls::place(this, name, bounds);
+    setRange(0, 100);
+    setValue(0);
+}
+
+Button::Button(QWidget* parent, const QString& name, const QString& text, const QRect& bounds)
+    : QPushButton(text, parent)
+{
+    Controls::place(this, name, bounds);
+    setAutoDefault(false);
+    setDefault(false);
+}
+
+namespace {
+QString oneLineBreak(QString caption)
+{
+    caption.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    caption.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return caption;
+}
+} // namespace
+
+ImageButton::ImageButton(QWidget* parent, const QString& name, const QString& caption, const QString& image,
+                         const QRect& bounds)
+    : Button(parent, name, oneLineBreak(caption), bounds)
+{
+    setImage(image);
+}
+
+void ImageButton::setImage(const QString& image)
+{
+    m_image = image;
+    setIcon(image.isEmpty() ? QIcon() : Icons::icon(image));
+    fitIcon();
+}
+
+void ImageButton::setCursorName(const QString& name)
+{
+    // Our cursor set is the platform's: "larrow" marks a button that acts at once.
+    if (name.compare(QLatin1String("larrow"), Qt::CaseInsensitive) == 0)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
+void ImageButton::resizeEvent(QResizeEvent* event)
+{
+    Button::resizeEvent(event);
+    fitIcon();
+}
+
+void ImageButton::fitIcon()
+{
+    const int byHeight = height() - 10;
+    const int side = text().isEmpty() ? qMin(byHeight, width() - 10) : qMin(byHeight, 32);
+    setIconSize(QSize(qMax(side, 12), qMax(side, 12)));
+}
+
+PictureBox::PictureBox(QWidget* parent, const QString& name, const QString& image, const QRect& bounds)
+    : QLabel(parent), m_image(image)
+{
+    Controls::place(this, name, bounds);
+    setAlignment(Qt::AlignCenter);
+    setPixmap(Icons::pixmap(image, bounds.size()));
+}

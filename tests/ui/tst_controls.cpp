@@ -1,0 +1,182 @@
+#include "ui/Controls.h"
+#include "ui/Form.h"
+#include "ui/Icons.h"
+#include "ui/UiFont.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestControls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Every picture the windows name is one of ours, and draws.
+    void everyResourceNameHasADrawing_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"favicon",
+                                 "angulo",
+                                 "angulo2",
+                                 "cerrar",
+                                 "configurarbd",
+                                 "zeviroveraze",
+                                 "fondousuarios",
+                                 "manual2",
+                                 "guardaruser",
+                                 "perfiles2",
+                                 "config",
+                                 "bitacora",
+                                 "bitacorausuario",
+                                 "impresora",
+                                 "refresh",
+                                 "perfilmas",
+                                 "modificar",
+                                 "perfilmenos",
+                                 "perfilguarda",
+                                 "buscar2",
+                                 "users",
+                                 "disco",
+                                 "tacha3",
+                                 "tacha33",
+                                 "reportefunciones",
+                                 "reportecontrasena",
+                                 "reporteexpiracion",
+                                 "reporteequipos"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void everyResourceNameHasADrawing()
+    {
+        QFETCH(QString, name);
+        QVERIFY(Icons::exists(name));
+        QVERIFY(!Icons::icon(name).isNull());
+        const QImage image = Icons::pixmap(name, QSize(32, 32)).toImage();
+        QCOMPARE(image.size(), QSize(32, 32) * image.devicePixelRatio());
+        int painted = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                painted += qAlpha(image.pixel(x, y)) > 0;
+        QVERIFY2(painted > image.width() * image.height() / 20, "the drawing is (nearly) empty");
+    }
+
+    void unknownPictureIsEmpty()
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no icon named"));
+        QVERIFY(Icons::icon(QStringLiteral("nonexistent")).isNull());
+        QVERIFY(Icons::pixmap(QStringLiteral("nonexistent"), QSize(16, 16)).isNull());
+    }
+
+    void layoutFaceIsDrawnWithAnInstalledSans()
+    {
+        const QFont font = UiFont::msSans(8);
+        const QFontInfo info(font);
+        QVERIFY2(QFontDatabase::families().contains(info.family()), qPrintable(info.family()));
+        QVERIFY(info.family().startsWith(QStringLiteral("DejaVu Sans")) ||
+                info.family().startsWith(QStringLiteral("Liberation Sans")) || info.family() == "Arial");
+        QCOMPARE(info.pointSize(), 8);
+        QVERIFY(QFontInfo(UiFont::msSans(10, true)).bold());
+    }
+
+    void editFieldSelectsAllOnFocus()
+    {
+        Form form;
+        auto* field =
+            new EditField(&form, QStringLiteral("txtServidor"), {10, 10, 200, 20}, QStringLiteral("(local)"));
+        auto* other = new EditField(&form, QStringLiteral("txtOtro"), {10, 40, 200, 20}, QStringLiteral("x"));
+        field->setSelectAllOnFocus(true);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        other->setFocus();
+        field->setCursorPosition(2);
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, 10)); // the press places the cursor first
+        QTRY_COMPARE(field->selectedText(), QStringLiteral("(local)"));
+        QTest::keyClicks(field, "srv");
+        QCOMPARE(field->text(), QStringLiteral("srv"));
+    }
+
+    void numericFieldTakesDigitsUpToItsWidth()
+    {
+        QWidget parent;
+        EditField field(&parent, QStringLiteral("txtIntentos"), {0, 0, 30, 20});
+        field.setNumeric(2);
+        QTest::keyClicks(&field, "4a-7 9");
+        QCOMPARE(field.text(), QStringLiteral("47"));
+    }
+
+    // The picker's change comes from the user only.
+    void datePickerAnnouncesUsersChanges()
+    {
+        QWidget parent;
+        DatePicker picker(&parent, QStringLiteral("txtExpiracion"), {0, 0, 90, 20});
+        QCOMPARE(picker.date(), QDate::currentDate());
+        QCOMPARE(picker.displayFormat(), QStringLiteral("dd/MM/yyyy"));
+        QSignalSpy changed(&picker, &DatePicker::userChanged);
+        picker.setDate(QDate(2025, 1, 31));
+        QCOMPARE(changed.size(), 0);
+        picker.setFocus();
+        picker.setCurrentSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(&picker, Qt::Key_Down);
+        QCOMPARE(picker.date(), QDate(2025, 1, 30));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toDate(), QDate(2025, 1, 30));
+    }
+
+    void imageButtonCaptionAndPicture()
+    {
+        QWidget parent;
+        ImageButton two(&parent, QStringLiteral("btnConfigurarBD"),
+                        QStringLiteral("Configurar \r\nBase de Datos"), QStringLiteral("configurarbd"),
+                        {0, 0, 150, 58});
+        QCOMPARE(two.text(), QStringLiteral("Configurar \nBase de Datos"));
+        QVERIFY(!two.icon().isNull());
+        QCOMPARE(two.iconSize(), QSize(32, 32));
+        QVERIFY(!two.autoDefault());
+        ImageButton alone(&parent, QStringLiteral("oBtnBmp1"), QString(), QStringLiteral("manual2"),
+                          {0, 0, 66, 46});
+        alone.setFlat(true);
+        alone.setCursorName(QStringLiteral("larrow"));
+        QCOMPARE(alone.iconSize(), QSize(36, 36)); // no caption: the picture fills the button
+        QCOMPARE(alone.cursor().shape(), Qt::PointingHandCursor);
+    }
+
+    // A window's background picture is stretched over its whole client area.
+    void formPaintsItsBackgroundImage()
+    {
+        class TFondo : public Form
+        {
+        public:
+            TFondo()
+            {
+                setClientSize(999, 702);
+                setPaneColor(Qt::white);
+                setBackgroundImage(QStringLiteral("fondousuarios"));
+            }
+        } form;
+        form.show();
+        const QImage image = form.grab().toImage();
+        const qreal r = image.devicePixelRatio();
+        const auto gray = [&](int x, int y) { return qGray(image.pixel(int(x * r), int(y * r))); };
+        QVERIFY(gray(60, 300) < 100);  // the dark column behind the button panel
+        QVERIFY(gray(500, 200) > 200); // the light body
+        QVERIFY(gray(500, 660) < 100); // the dark footer
+    }
+
+    // A label too narrow for its text in our face grows to the right instead of cutting it.
+    void labelShowsItsWholeText()
+    {
+        Form form;
+        auto* label = new Label(&form, QStringLiteral("oLabel1"), QStringLiteral("Nombre del Servidor"),
+                                {10, 12, 20, 14});
+        QCOMPARE(label->x(), 10);
+        QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
+        auto* wide = new Label(&form, QStringLiteral("oLabel2"), QStringLiteral("Usuario"), {10, 40, 60, 14});
+        QCOMPARE(wide->width(), 60);
+        wide->setFont(UiFont::msSans(30, true)); // a font of its own is measured again
+        QVERIFY(wide->width() > 60);
+    }
+};
+
+QTEST_MAIN(TestControls)
+#include "tst_controls.moc"
