@@ -1,0 +1,99 @@
+#include "SuiteRules.h"
+
+#include "data/Values.h"
+#include "data/embedded/ProcedureRegistry.h"
+
+namespace suitedb::rules {
+
+bool isAdministrator(const QString& user)
+{
+    return user.trimmed().compare(QLatin1String(administrator), Qt::CaseInsensitive) == 0;
+}
+
+QString lockTimeText(const QDateTime& when)
+{
+    return when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+QDateTime parseLockTime(const QString& text)
+{
+    return QDateTime::fromString(text.trimmed().left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+QString dateText(const QDate& date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString dateTimeText(const QDateTime& when)
+{
+    return when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+}
+
+std::optional<QDate> parseYmd(const QString& text)
+{
+    const QDate date = Values::fromYmd(text);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+QList<qlonglong> parseSet(const QString& setText)
+{
+    QString inner = setText.trimmed();
+    if (inner.startsWith(QLatin1Char('{')))
+        inner.remove(0, 1);
+    if (inner.endsWith(QLatin1Char('}')))
+        inner.chop(1);
+    QList<qlonglong> members;
+    for (const QString& part : inner.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qlonglong n = part.trimmed().toLongLong(&ok);
+        if (ok)
+            members.append(n);
+    }
+    return members;
+}
+
+std::optional<QList<qlonglong>> parseList(const QString& listText)
+{
+    QList<qlonglong> members;
+    if (listText.trimmed().isEmpty())
+        return members;
+    for (const QString& part : listText.split(QLatin1Char(','))) {
+        bool ok = false;
+        const qlonglong n = part.trimmed().toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+        members.append(n);
+    }
+    return members;
+}
+
+Policy Policy::read(embedded::ProcContext& ctx)
+{
+    const ResultSet rs = ctx.select(QStringLiteral(
+        "SELECT ifnull(dias_vigencia,0), ifnull(longitud_password,0), ifnull(rotacion_password,0),"
+        " ifnull(requiere_numeros,0), ifnull(dias_aviso,0), ifnull(especiales,0), ifnull(mayusculas,0),"
+        " ifnull(minusculas,0), ifnull(intentos,0), ifnull(tiempoDeBloqueo,0), ifnull(bloqueaAdmin,0)"
+        " FROM ctrl_usuarios ORDER BY rowid LIMIT 1"));
+    Policy p;
+    if (rs.rows.isEmpty())
+        return p;
+    const QVariantList& r = rs.rows.first();
+    p.present = true;
+    p.diasVigencia = r[0].toInt();
+    p.longitudPassword = r[1].toInt();
+    p.rotacionPassword = r[2].toInt();
+    p.requiereNumeros = r[3].toInt();
+    p.diasAviso = r[4].toInt();
+    p.especiales = r[5].toInt();
+    p.mayusculas = r[6].toInt();
+    p.minusculas = r[7].toInt();
+    p.intentos = r[8].toInt();
+    p.tiempoDeBloqueo = r[9].toInt();
+    p.bloqueaAdmin = r[10].toInt() != 0;
+    return p;
+}
+
+} // namespace suitedb::rules

@@ -1,0 +1,143 @@
+// Every statement text the program sends, run in order on a freshly made demo: each must be accepted and
+// give the columns (and rows) its caller reads.
+#include "data/embedded/EmbeddedEngine.h"
+#include "suitedb/SuiteDb.h"
+#include "users/PasswordCodec.h"
+
+#include "data/Values.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+struct Expectation
+{
+    bool any = true; // "-": success only
+    int columns = 0;
+    int minRows = 0;
+    int exactRows = -1;
+};
+
+bool parseExpectation(const QString& text, Expectation* e)
+{
+    if (text == QLatin1String("-"))
+        return true;
+    static const QRegularExpression form(QStringLiteral("^(\\d+)(\\+|=(\\d+))?$"));
+    const auto m = form.match(text);
+    if (!m.hasMatch())
+        return false;
+    e->any = false;
+    e->columns = m.captured(1).toInt();
+    if (m.captured(2) == QLatin1String("+"))
+        e->minRows = 1;
+    else if (!m.captured(3).isEmpty())
+        e->exactRows = m.captured(3).toInt();
+    return true;
+}
+
+// "\t" and {enc:TEXT} of the list, as the program would have written them.
+QString expand(QString statement)
+{
+    statement.replace(QLatin1String("\\t"), QLatin1String("\t"));
+    static const QRegularExpression encoded(QStringLiteral("\\{enc:([^}]*)\\}"));
+    QRegularExpressionMatch m;
+    while ((m = encoded.match(statement)).hasMatch())
+        statement.replace(m.capturedStart(), m.capturedLength(),
+                          Sql::escape(PasswordCodec::encode(m.captured(1))));
+    return statement;
+}
+
+} // namespace
+
+class TestStatements : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        suitedb::registerProcedures();
+        QVERIFY(m_dir.isValid());
+        QString message;
+        QVERIFY2(suitedb::createDemo(demoDir(), {}, &message), qPrintable(message));
+    }
+
+    void statement_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("expect");
+        QTest::addColumn<QString>("statement");
+        QFile file(QStringLiteral(ZV_SOURCE_DIR "/tests/suitedb/statements.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        QString database;
+        int count = 0;
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString& line = lines[i];
+            if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            if (line.startsWith(QLatin1Char('['))) {
+                database = line.trimmed().mid(1).chopped(1);
+                continue;
+            }
+            const qsizetype bar = line.indexOf(QLatin1Char('|'));
+            QVERIFY2(bar > 0 && !database.isEmpty(),
+                     qPrintable(QStringLiteral("line %1: %2").arg(i + 1).arg(line)));
+            QTest::addRow("line %d", i + 1) << database << line.left(bar) << line.mid(bar + 1);
+            ++count;
+        }
+        QVERIFY(count > 100);
+    }
+
+    void statement()
+    {
+        QFETCH(QString, database);
+        QFETCH(QString, expect);
+        QFETCH(QString, statement);
+        Expectation e;
+        QVERIFY2(parseExpectation(expect, &e), qPrintable(expect));
+
+        ResultSet rs;
+        DbError error;
+        const QString text = expand(statement);
+        QVERIFY2(
+            engine(database).run(text, &rs, &error),
+            qPrintable(QStringLiteral("%1\n  -> %2 (%3)").arg(text, error.message).arg(error.nativeCode)));
+        if (e.any)
+            return;
+        QCOMPARE(rs.columns.size(), e.columns);
+        for (const QVariantList& row : rs.rows)
+            QCOMPARE(row.size(), e.columns);
+        if (e.minRows > 0)
+            QVERIFY2(!rs.rows.isEmpty(), qPrintable(text));
+        if (e.exactRows >= 0)
+            QCOMPARE(rs.rows.size(), e.exactRows);
+    }
+
+private:
+    QString demoDir() const { return m_dir.path() + QStringLiteral("/demo"); }
+
+    EmbeddedEngine& engine(const QString& database)
+    {
+        auto& slot = m_engines[database.toLower()];
+        if (!slot) {
+            slot = std::make_unique<EmbeddedEngine>(demoDir() + QStringLiteral("/data"), database);
+            DbError error;
+            if (!slot->open(&error))
+                qWarning("%s", qPrintable(error.message));
+        }
+        return *slot;
+    }
+
+    QTemporaryDir m_dir;
+    std::map<QString, std::unique_ptr<EmbeddedEngine>> m_engines;
+};
+
+QTEST_GUILESS_MAIN(TestStatements)
+#include "tst_statements.moc"
