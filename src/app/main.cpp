@@ -79,6 +79,10 @@ int demo(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Without TZ, the C library looks at /etc/localtime again for every local date-time it converts;
+    // a report of a million audit rows would spend seconds on it.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     for (int i = 1; i < argc; ++i) {
         if (isOption(argv[i], "--help") || isOption(argv[i], "-h")) {
             std::fputs(kUsage, stdout);
