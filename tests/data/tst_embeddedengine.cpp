@@ -311,6 +311,7 @@ private slots:
         QTest::newRow("comment marks") << "a -- b /* c */";
         QTest::newRow("semicolons") << ";;; select 1;";
         QTest::newRow("only quotes") << "''''";
+        QTest::newRow("NUL character") << QStringLiteral("a") + QChar(0) + QStringLiteral("b'c");
     }
     void quotedTextStaysOneValue()
     {

@@ -230,6 +230,11 @@ QString sqlString(const QString& value)
 {
     QString v = value;
     v.replace(QLatin1Char('\''), QLatin1String("''"));
+    // SQLite reads a statement only up to a NUL character; an encoded password may hold one.
+    if (v.contains(QChar(0))) {
+        v.replace(QChar(0), QLatin1String("' || char(0) || '"));
+        return QLatin1String("('") + v + QLatin1String("')");
+    }
     return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
 
