@@ -15,13 +15,21 @@ QString shift(const QString& text, int direction)
     }
     return Cp1252::decode(out);
 }
-}  // namespace
+} // namespace
 
 namespace PasswordCodec {
 
 bool canEncode(const QString& clear)
 {
     return Cp1252::canEncode(clear);
+}
+
+int firstUnencodable(const QString& text)
+{
+    for (int i = 0; i < text.size(); ++i)
+        if (Cp1252::fromUnicode(text[i]) < 0)
+            return i + 1;
+    return 0;
 }
 
 QString encode(const QString& clear)
@@ -34,4 +42,4 @@ QString decode(const QString& encoded)
     return shift(encoded, -1);
 }
 
-}  // namespace PasswordCodec
+} // namespace PasswordCodec

@@ -240,16 +240,16 @@ private slots:
         QCOMPARE(listed(w), (QStringList{QStringLiteral("EMPRESA1"), QStringLiteral("EMPRESA2")}));
         const QRect second = w.arrayEmpresas->visualRect(w.arrayEmpresas->model()->index(1, 0));
         QTest::mouseClick(w.arrayEmpresas->viewport(), Qt::LeftButton, {}, second.center());
+        // The login window that opens brings the chosen database up to date first.
         QString shownDatabase;
+        WindowOpener::expect([](Form&) {});
         WindowOpener::expect([&](Form& next) {
             if (auto* label = next.findChild<QLabel*>(QStringLiteral("lblempresa")))
                 shownDatabase = label->text();
         });
         QTest::mouseClick(w.btnEmpresa, Qt::LeftButton);
         QCOMPARE(config(QStringLiteral("BD")), QStringLiteral("EMPRESA2"));
-        const QStringList opened = WindowOpener::takeOpened();
-        QCOMPARE(opened.size(), 1);
-        QVERIFY(opened[0] != QStringLiteral("TAConfig"));
+        QCOMPARE(WindowOpener::takeOpened(), (QStringList{QStringLiteral("TLogin"), QStringLiteral("TActualiza")}));
         QCOMPARE(shownDatabase, QStringLiteral("EMPRESA2"));
         QVERIFY(w.isClosed());
         QVERIFY(MessageBox::shown().isEmpty());
@@ -287,20 +287,21 @@ private slots:
         QVERIFY(WindowOpener::opened().isEmpty());
     }
 
-    // With no company database chosen the program starts in the settings window.
+    // With no company database chosen the login window hands over to the settings window at once.
     void firstWindow_data()
     {
         QTest::addColumn<QString>("bdLine");
-        QTest::addColumn<bool>("settings");
-        QTest::newRow("BD missing") << "" << true;
-        QTest::newRow("BD empty") << "BD=" << true;
-        QTest::newRow("BD master") << "BD=master" << true;
-        QTest::newRow("BD chosen") << "BD=EMPRESA1" << false;
+        QTest::addColumn<QStringList>("windows");
+        const QStringList settings{QStringLiteral("TLogin"), QStringLiteral("TAConfig")};
+        QTest::newRow("BD missing") << "" << settings;
+        QTest::newRow("BD empty") << "BD=" << settings;
+        QTest::newRow("BD master") << "BD=master" << settings;
+        QTest::newRow("BD chosen") << "BD=EMPRESA1" << QStringList{QStringLiteral("TLogin"), QStringLiteral("TActualiza")};
     }
     void firstWindow()
     {
         QFETCH(QString, bdLine);
-        QFETCH(bool, settings);
+        QFETCH(QStringList, windows);
         writeIni(QStringLiteral("[CONFIG]\nSERVER=%1\n%2\n").arg(fx->server(), bdLine));
         QStringList companies;
         WindowOpener::expect([&](Form& first) {
@@ -308,10 +309,8 @@ private slots:
                 companies = listed(*w);
         });
         Startup::showFirstWindow();
-        const QStringList opened = WindowOpener::takeOpened();
-        QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened[0] == QStringLiteral("TAConfig"), settings);
-        if (settings)
+        QCOMPARE(WindowOpener::takeOpened(), windows);
+        if (windows.last() == QLatin1String("TAConfig"))
             QCOMPARE(companies, QStringList{QStringLiteral("EMPRESA1")});
     }
 };

@@ -1,0 +1,95 @@
+#include "frmActualiza.h"
+
+#include "AppData.h"
+#include "DatabaseUpdate.h"
+#include "ui/Controls.h"
+#include "ui/UiColor.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QStyle>
+
+namespace {
+// How often the bar is repainted while a long script runs, in milliseconds.
+constexpr qint64 kPaintInterval = 40;
+} // namespace
+
+TActualiza::TActualiza(QWidget* parent) : Form(parent)
+{
+    setWindowTitle(QStringLiteral("Actualizando Base de Datos"));
+    setClientSize(332, 81);
+    setFormFont(8);
+    setPosition(485, 354);
+    // The system's plain application icon, not the program's.
+    setWindowIcon(style()->standardIcon(QStyle::SP_TitleBarMenuButton));
+    setMaximizeBox(false);
+    setMinimizeBox(false);
+
+    oLabel1 = new Label(this, QStringLiteral("oLabel1"),
+                        QStringLiteral("Espere un momento, se está actualizando la base de datos."),
+                        {8, 12, 311, 17});
+    QFont narrow;
+    narrow.setFamilies({QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans Narrow"),
+                        QStringLiteral("DejaVu Sans Condensed")});
+    narrow.setStyleHint(QFont::SansSerif);
+    narrow.setStretch(QFont::Condensed); // where no narrow family is installed
+    narrow.setPointSize(10);
+    narrow.setBold(true);
+    // Without Arial Narrow the sentence is wider: a smaller size keeps it whole inside the window.
+    const int room = 332 - 2 * 8;
+    while (narrow.pointSizeF() > 6 && QFontMetrics(narrow).horizontalAdvance(oLabel1->text()) > room)
+        narrow.setPointSizeF(narrow.pointSizeF() - 0.5);
+    oLabel1->setFont(narrow);
+    Controls::setTextColor(oLabel1, UiColor::fromColorRef(UiColor::navy));
+
+    oProgressBar1 = new ProgressBar(this, QStringLiteral("oProgressBar1"), {8, 40, 314, 25});
+    oProgressBar1->setStep(1);
+    oProgressBar1->setValue(0);
+}
+
+void TActualiza::setVisible(bool visible)
+{
+    Form::setVisible(visible);
+    // The update runs once the window is on the screen, and the opener goes on when it is done.
+    if (visible && isVisible() && !m_shownOnce) {
+        m_shownOnce = true;
+        FormShow();
+    }
+}
+
+void TActualiza::FormShow()
+{
+    Actualiza_BasedeDatos();
+    close();
+}
+
+void TActualiza::showProgress(int done, int lines)
+{
+    if (done == 0) {
+        oProgressBar1->setRange(0, lines);
+        oProgressBar1->setValue(0);
+    } else {
+        oProgressBar1->step();
+    }
+    // Paint now and then without taking the user's input: the update is not to be interrupted.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (done == 0 || done == lines || now - m_lastPaint >= kPaintInterval) {
+        m_lastPaint = now;
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+bool TActualiza::Actualiza_BasedeDatos()
+{
+    DatabaseUpdate update(AppData::dataSource());
+    update.setProgress([this](int done, int lines) { showProgress(done, lines); });
+    return update.Actualiza_BasedeDatos();
+}
+
+bool TActualiza::EjecutaCGI(const QString& path)
+{
+    DatabaseUpdate update(AppData::dataSource());
+    update.setProgress([this](int done, int lines) { showProgress(done, lines); });
+    return update.EjecutaCGI(path);
+}

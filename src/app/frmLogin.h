@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ui/Form.h"
+
+#include <memory>
+
+class clsUsuario;
+class DataSource;
+class EditField;
+class GroupBox;
+class ImageButton;
+class Label;
+class PictureBox;
+
+// The first window: connects to the configured company database, brings it up to date, and lets a user
+// of the suite in. Attempts, locks, validity and the permission to enter are the server procedures'
+// verdicts; the window turns their codes into messages.
+class TLogin : public Form
+{
+    Q_OBJECT
+public:
+    explicit TLogin(QWidget* parent = nullptr);
+    ~TLogin() override;
+
+    QObject* oCnx = nullptr; // never set here; handed on as it is
+    std::shared_ptr<clsUsuario> objUsuario;
+
+    GroupBox* oGroupBox1;
+    Label* lblempresa;
+    PictureBox* oImage1;
+    ImageButton* btnConfigurarBD;
+    GroupBox* oGroupBox2;
+    EditField* txtUsuario;
+    EditField* txtPassword;
+    Label* oLabel1;
+    Label* oLabel2;
+    ImageButton* btnEntrar;
+    ImageButton* oBtnBmp1;
+    DataSource* oAdoDTS;
+
+    bool ValidaDatos();
+    bool ExisteUsuario();
+    bool TienePermisosModuloUsuarios();
+    bool UsuariosTemporalRegistro();
+    QString EncriptaPWD(const QString& texto);
+    void Conecta();
+    void Actualiza();
+
+public slots:
+    void btnConfigurarBDClick();
+    void btnEntrarClick();
+    void btnSaliraClick();
+
+protected:
+    void FormInitialize() override;
+
+private:
+    enum class Permission { Granted, Refused, Failed };
+    Permission permissionToEnter();
+    void enter();
+};

@@ -1,0 +1,185 @@
+#include "clsUsuario.h"
+
+#include "PasswordCodec.h"
+#include "data/DataSource.h"
+#include "data/ErrorDisplay.h"
+#include "data/Query.h"
+#include "data/Values.h"
+#include "ui/MessageBox.h"
+
+#include <QTime>
+
+namespace {
+
+QString q(const QString& text)
+{
+    return Sql::quote(text);
+}
+
+// The character at a 1-based position, whole even when it takes two UTF-16 units.
+QString characterAt(const QString& text, int position)
+{
+    const int i = position - 1;
+    return text.mid(i, text[i].isHighSurrogate() ? 2 : 1);
+}
+
+QString encodingFailure(const QString& operation, const QString& text, int position)
+{
+    return operation + QLatin1Char('\n') +
+           QStringLiteral(
+               "El carácter «%1» de la posición %2 no existe en la página de códigos Windows-1252.")
+               .arg(characterAt(text, position))
+               .arg(position);
+}
+
+} // namespace
+
+clsUsuario::clsUsuario(SourceProvider source) : m_source(std::move(source)) {}
+
+DataSource* clsUsuario::source() const
+{
+    return m_source ? m_source() : nullptr;
+}
+
+bool clsUsuario::execute(const QString& statement) const
+{
+    DataSource* ds = source();
+    if (!ds) {
+        ErrorDisplay::show(DbError{QStringLiteral("No hay una fuente de datos para la instrucción."), 0});
+        return false;
+    }
+    return ds->Execute(statement);
+}
+
+QVariant clsUsuario::firstValue(const QString& statement) const
+{
+    const RowArray rows = Query::rows(source(), statement);
+    return rows.isEmpty() ? QVariant() : rows.at(1, 1);
+}
+
+QString clsUsuario::encodeShowingFailure(const QString& texto)
+{
+    const int bad = PasswordCodec::firstUnencodable(texto);
+    if (bad == 0)
+        return PasswordCodec::encode(texto);
+    MessageBox::stop(encodingFailure(QStringLiteral("EncriptaPWD"), texto, bad),
+                     QStringLiteral("ERROR EN ENCRIPTACION"));
+    return PasswordCodec::encode(texto.left(bad - 1));
+}
+
+QString clsUsuario::EncriptaPWD(const QString& texto)
+{
+    return encodeShowingFailure(texto);
+}
+
+QString clsUsuario::DesencriptaPWD(const QString& texto)
+{
+    const int bad = PasswordCodec::firstUnencodable(texto);
+    if (bad == 0)
+        return PasswordCodec::decode(texto);
+    MessageBox::stop(encodingFailure(QStringLiteral("DesencriptaPWD"), texto, bad),
+                     QStringLiteral("ERROR EN DESENCRIPTAR"));
+    return PasswordCodec::decode(texto.left(bad - 1));
+}
+
+QString clsUsuario::unencodableRefusal(const QString& password)
+{
+    const int bad = PasswordCodec::firstUnencodable(password);
+    if (bad == 0)
+        return QString();
+    return QStringLiteral(
+               "La contraseña contiene el carácter «%1», que no puede guardarse. Escríbala sin él.")
+        .arg(characterAt(password, bad));
+}
+
+bool clsUsuario::Insertar()
+{
+    // A password that cannot be encoded whole is never stored cut short: the box has told why.
+    if (!PasswordCodec::canEncode(vPwd)) {
+        EncriptaPWD(vPwd);
+        return false;
+    }
+    execute(
+        QStringLiteral(" Insert into usuarios (usuario,descripcion,password,   expiracion,email,fechaAlta,"
+                       "fechaCambio,motivoCambio,   bloqueadoPorIntentos, horaDeBloqueo) values (") +
+        q(GetUsuario()) + QLatin1Char(',') + q(GetDescripcion()) + QLatin1Char(',') +
+        q(EncriptaPWD(GetPwd())) + QLatin1Char(',') + q(GetExpiracion()) + QLatin1Char(',') + q(GetEmail()) +
+        QStringLiteral(" , getdate(),") + q(vFechaCambio) + QLatin1Char(',') + q(vMotivoCambio) +
+        QLatin1Char(',') + q(vbloqueadoPorIntentos) + QLatin1Char(',') + q(vhoraDeBloqueo) +
+        QLatin1Char(')'));
+    Historial();
+    return true;
+}
+
+bool clsUsuario::Modificar()
+{
+    if (!PasswordCodec::canEncode(vPwd)) {
+        EncriptaPWD(vPwd);
+        return false;
+    }
+    execute(QStringLiteral(" Update usuarios set  usuario=") + q(GetUsuario()) +
+            QStringLiteral(", descripcion=") + q(GetDescripcion()) + QStringLiteral(", password=") +
+            q(EncriptaPWD(GetPwd())) + QStringLiteral(", email=") + q(GetEmail()) +
+            QStringLiteral(", fechacambio=") + q(GetFechaCambio()) + QStringLiteral(", motivocambio=") +
+            q(GetMotivoCambio()) + QStringLiteral(", expiracion = ") + q(GetExpiracion()) +
+            QStringLiteral(", bloqueadoPorIntentos=") + q(GetbloqueadoPorIntentos()) +
+            QStringLiteral(", horaDeBloqueo = ") + q(GethoraDeBloqueo()) + QStringLiteral(" where usuario=") +
+            q(GetUsuario()));
+    Historial();
+    return true;
+}
+
+void clsUsuario::Historial()
+{
+    if (!PasswordCodec::canEncode(vPwd)) {
+        EncriptaPWD(vPwd);
+        return;
+    }
+    execute(QStringLiteral(" Insert into hpwd values(  ") + q(GetUsuario()) +
+            QStringLiteral(", getdate(), ") + q(EncriptaPWD(GetPwd())) + QLatin1Char(')'));
+}
+
+bool clsUsuario::Borrar()
+{
+    execute(QStringLiteral("usuariosEliminaUsuario ") + q(GetUsuario()));
+    return true;
+}
+
+void clsUsuario::Bitacora(const QString& funcion, const QString& opcion, const QString& afectado)
+{
+    execute(QStringLiteral("Insert into bitacora values (") + Values::picture9(ObtenEmpresa()) +
+            QStringLiteral(",  GETDATE()  , ") + q(Values::timeHms(QTime::currentTime())) +
+            QStringLiteral(", ") + q(funcion) + QStringLiteral(", 0, ") + q(opcion) + QStringLiteral(", ") +
+            q(afectado) + QStringLiteral(", '', ") + q(GetUsuario().trimmed()) +
+            QStringLiteral(", '' ,  '', 'US')"));
+}
+
+bool clsUsuario::Existe(const QString& nombre)
+{
+    return !Query::rows(source(), QStringLiteral(" Select usuario from usuarios where usuario=") + q(nombre))
+                .isEmpty();
+}
+
+QVariant clsUsuario::Vigencia()
+{
+    return firstValue(QStringLiteral(" Select dias_Vigencia from ctrl_usuarios"));
+}
+
+qlonglong clsUsuario::ObtenEmpresa()
+{
+    return firstValue(QStringLiteral(" select empresa from empresas")).toLongLong();
+}
+
+bool clsUsuario::TienePermiso(const QString& sistema, const QString& funcion, const QString& opcion)
+{
+    return !Query::rows(
+                source(),
+                QStringLiteral("select u.usuario, p.sistema, pu.idPerfil, p.descripcion,pf.funcion, "
+                               "pf.opcion from usuarios u, perfil_usuarios pu, perfiles p, perfil_funcion "
+                               "pf  where u.usuario=pu.usuario  and pf.idPerfil=pu.idPerfil  and "
+                               "pf.idPerfil=p.idPerfil  and p.sistema=") +
+                    q(sistema) + QStringLiteral(" and pf.opcion=") + q(opcion) +
+                    QStringLiteral(" and pf.Funcion=") + q(funcion) + QStringLiteral(" and u.usuario=") +
+                    q(GetUsuario()))
+                .isEmpty();
+}
