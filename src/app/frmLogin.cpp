@@ -8,7 +8,7 @@
 #include "data/Values.h"
 #include "frmAConfig.h"
 #include "frmActualiza.h"
-#include "frmUsuariosPlaceholder.h"
+#include "screens/users/frmUsuarios.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "ui/UiColor.h"
@@ -274,7 +274,7 @@ bool TLogin::ExisteUsuario()
 
 void TLogin::enter()
 {
-    auto* main = new TUsuariosPlaceholder;
+    auto* main = new TUsuarios;
     main->oCnx = oCnx;
     main->objUsuario = objUsuario;
     WindowOpener::show(main);

@@ -8,7 +8,7 @@
 namespace {
 const QString kGeneral = QStringLiteral(" GENERAL");
 const QString kReports = QStringLiteral("GENERAL");
-}  // namespace
+} // namespace
 
 mdlOperacion::mdlOperacion(QObject* parent) : QObject(parent) {}
 
@@ -53,26 +53,26 @@ RowArray mdlOperacion::CargarSistemas() const
 
 RowArray mdlOperacion::usuarioCargaEmpleadosTodos(const QString& estatus, qlonglong idEmpresa) const
 {
-    return rows(QStringLiteral(" exec usuariosCargaEmpleados '") + Sql::escape(estatus.trimmed()) + QStringLiteral("',") +
-                QString::number(idEmpresa));
+    return rows(QStringLiteral(" exec usuariosCargaEmpleados '") + Sql::escape(estatus.trimmed()) +
+                QStringLiteral("',") + QString::number(idEmpresa));
 }
 
 RowArray mdlOperacion::usuariosCargaEmpleadosPerfil(qlonglong perfil, qlonglong idEmpresa) const
 {
-    return rows(QStringLiteral(" exec usuariosEmpleadosAsignadosAPerfil ") + QString::number(perfil) + QLatin1Char(',') +
-                QString::number(idEmpresa));
+    return rows(QStringLiteral(" exec usuariosEmpleadosAsignadosAPerfil ") + QString::number(perfil) +
+                QLatin1Char(',') + QString::number(idEmpresa));
 }
 
 bool mdlOperacion::AsignarPerfilEmpleado(qlonglong perfil, qlonglong empresa, qlonglong codigo) const
 {
-    return flag(QStringLiteral("exec AsignarPerfilEmpleado ") + QString::number(perfil) + QLatin1Char(',') + Values::picture8(empresa) +
-                QLatin1Char(',') + Values::picture8(codigo));
+    return flag(QStringLiteral("exec AsignarPerfilEmpleado ") + QString::number(perfil) + QLatin1Char(',') +
+                Values::picture8(empresa) + QLatin1Char(',') + Values::picture8(codigo));
 }
 
 bool mdlOperacion::EliminarEmpleadoPerfil(qlonglong perfil, qlonglong empresa, qlonglong codigo) const
 {
-    return flag(QStringLiteral("exec EliminaPerfilEmpleado ") + QString::number(perfil) + QLatin1Char(',') + Values::picture8(empresa) +
-                QLatin1Char(',') + Values::picture8(codigo));
+    return flag(QStringLiteral("exec EliminaPerfilEmpleado ") + QString::number(perfil) + QLatin1Char(',') +
+                Values::picture8(empresa) + QLatin1Char(',') + Values::picture8(codigo));
 }
 
 bool mdlOperacion::EliminarTodosEmpleadoPerfil(qlonglong perfil) const
@@ -89,17 +89,18 @@ std::unique_ptr<Query> mdlOperacion::BitacoraPorUsuario(const QString& usuario, 
                                                         const QString& funcion, const QString& fechaDe,
                                                         const QString& fechaA) const
 {
-    return report(QStringLiteral(" exec reporteBitacoraPorUsuario ") + Sql::quote(usuario) + QLatin1Char(',') +
-                      Sql::quote(sistema) + QLatin1Char(',') + Sql::quote(funcion) + QLatin1Char(',') +
-                      Sql::quote(fechaDe) + QLatin1Char(',') + Sql::quote(fechaA),
+    return report(QStringLiteral(" exec reporteBitacoraPorUsuario ") + Sql::quote(usuario) +
+                      QLatin1Char(',') + Sql::quote(sistema) + QLatin1Char(',') + Sql::quote(funcion) +
+                      QLatin1Char(',') + Sql::quote(fechaDe) + QLatin1Char(',') + Sql::quote(fechaA),
                   kGeneral);
 }
 
 std::unique_ptr<Query> mdlOperacion::BitacoraPorFecha(qlonglong empresa, const QString& fechaDe,
                                                       const QString& fechaA) const
 {
-    return report(QStringLiteral(" exec reporteBitacoraPorFecha ") + Values::picture(empresa, QStringLiteral("999999")) + QLatin1Char(',') + Sql::quote(fechaDe) +
-                      QLatin1Char(',') + Sql::quote(fechaA),
+    return report(QStringLiteral(" exec reporteBitacoraPorFecha ") +
+                      Values::picture(empresa, QStringLiteral("999999")) + QLatin1Char(',') +
+                      Sql::quote(fechaDe) + QLatin1Char(',') + Sql::quote(fechaA),
                   kGeneral);
 }
 

@@ -29,9 +29,11 @@ public:
 
     // Report data sets: the open query, or none when it has no row. Dates as YYYYMMDD; "TODOS" and
     // company 0 do not filter.
-    std::unique_ptr<Query> BitacoraPorUsuario(const QString& usuario, const QString& sistema, const QString& funcion,
-                                              const QString& fechaDe, const QString& fechaA) const;
-    std::unique_ptr<Query> BitacoraPorFecha(qlonglong empresa, const QString& fechaDe, const QString& fechaA) const;
+    std::unique_ptr<Query> BitacoraPorUsuario(const QString& usuario, const QString& sistema,
+                                              const QString& funcion, const QString& fechaDe,
+                                              const QString& fechaA) const;
+    std::unique_ptr<Query> BitacoraPorFecha(qlonglong empresa, const QString& fechaDe,
+                                            const QString& fechaA) const;
     std::unique_ptr<Query> reportePerfilesDeUsuario(const QString& usuario) const;
     std::unique_ptr<Query> reporteHistoricoDeUsuario(const QString& usuario) const;
     std::unique_ptr<Query> reporteUsuarioExpiracion() const;

@@ -1,0 +1,552 @@
+#include "frmUsuarios.h"
+
+#include "frmConfig.h"
+#include "frmUsuarioDetalle.h"
+#include "frmVentanaPendiente.h"
+
+#include "app/AppData.h"
+#include "app/Conecta.h"
+#include "app/IniFile.h"
+#include "data/DataSource.h"
+#include "data/Query.h"
+#include "data/Values.h"
+#include "screens/profiles/mdlOperacion.h"
+#include "ui/ArrayGrid.h"
+#include "ui/Controls.h"
+#include "ui/MessageBox.h"
+#include "ui/UiColor.h"
+#include "ui/UiFont.h"
+#include "ui/WindowOpener.h"
+#include "users/clsUsuario.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QUrl>
+
+namespace {
+
+const int kClientWidth = 999;
+const int kClientHeight = 702;
+
+// Scripts of earlier versions, taken out of the update folder at the start of every session.
+const char* const kScriptsRetirados[] = {
+    "./ActualizaDB/ActualizaDB_BaseA.sql",
+    "./ActualizaDB/ActualizaDB_usuariosEmpleados.sql",
+    "./ActualizaDB/ActualizaDB_usuariosZK.sql",
+};
+
+DataSource* shared()
+{
+    return AppData::dataSource();
+}
+
+ImageButton* flatButton(QWidget* parent, const QString& name, const QString& image, const QRect& bounds)
+{
+    auto* b = new ImageButton(parent, name, QString(), image, bounds);
+    b->setFlat(true);
+    return b;
+}
+
+} // namespace
+
+QString TUsuarios::manualUrl()
+{
+    return QStringLiteral("https://www.zeviroveraze.com/manuales/ManualControlDeUsuarios.pdf");
+}
+
+TUsuarios::TUsuarios(QWidget* parent) : Form(parent)
+{
+    setWindowTitle(QStringLiteral("Usuarios"));
+    setFormFont(8);
+    setPaneColor(UiColor::fromColorRef(UiColor::white));
+    setBackgroundImage(QStringLiteral("fondousuarios"));
+    setIconResource(QStringLiteral("favicon"));
+
+    oMenu = new QMenuBar(this);
+    oMenu->setObjectName(QStringLiteral("oMenu"));
+    mnuImpresora = nullptr;
+    mnuSalir = nullptr;
+    oCliente = new QWidget(this);
+    oCliente->setObjectName(QStringLiteral("oCliente"));
+
+    QWidget* c = oCliente;
+    oBtnBmp1 = flatButton(c, QStringLiteral("oBtnBmp1"), QStringLiteral("manual2"), {928, 4, 66, 46});
+    oBtnBmp1->setToolTip(QStringLiteral("Manual de usuario"));
+
+    oPanel1 = new Panel(c, QStringLiteral("oPanel1"), {4, 76, 170, 398});
+    BtnPerfiles = new ImageButton(oPanel1, QStringLiteral("BtnPerfiles"),
+                                  QStringLiteral("Administración de\rPerfiles de Usuario"),
+                                  QStringLiteral("guardaruser"), {12, 12, 150, 46});
+    btnEmpleados = new ImageButton(oPanel1, QStringLiteral("btnEmpleados"),
+                                   QStringLiteral("Permisos en el\rPortal del Empleado"),
+                                   QStringLiteral("perfiles2"), {10, 76, 150, 46});
+    btnConfiguracion = new ImageButton(oPanel1, QStringLiteral("btnConfiguracion"),
+                                       QStringLiteral("Configuración\rPassword / Login"),
+                                       QStringLiteral("config"), {10, 140, 150, 46});
+    btnBitacora = new ImageButton(oPanel1, QStringLiteral("btnBitacora"),
+                                  QStringLiteral("Bitacora por fecha \rde movimientos"),
+                                  QStringLiteral("bitacora"), {10, 204, 150, 46});
+    btnBitacoraUsuario =
+        new ImageButton(oPanel1, QStringLiteral("btnBitacoraUsuario"), QStringLiteral("Bitácora por usuario"),
+                        QStringLiteral("bitacorausuario"), {12, 264, 150, 46});
+    btnReportes = new ImageButton(oPanel1, QStringLiteral("btnReportes"), QStringLiteral("Reportes"),
+                                  QStringLiteral("impresora"), {12, 324, 150, 46});
+
+    arrayEmpleados = new ArrayGrid(c, QStringLiteral("arrayEmpleados"), {176, 76, 718, 278});
+    arrayEmpleados->setFont(UiFont::msSans(10));
+    arrayEmpleados->setColumns({
+        GridColumn{QStringLiteral("Usuario"), 102, {}, false, {}},
+        GridColumn{QStringLiteral("Nombre"), 186, {}, false, {}},
+        GridColumn{QStringLiteral("Expiración"), 93, {}, false, {}},
+        GridColumn{QStringLiteral("Correo Electronico"), 10, {}, true, {}},
+        GridColumn{QStringLiteral("Motivo Cambio"), 137, {}, false, {}},
+        GridColumn{
+            QStringLiteral("Bloqueado"), 78, {}, false, QStringLiteral("Bloqueado por intentos fallidos")},
+        GridColumn{QStringLiteral("Activo"), 68, {}, false, {}},
+    });
+    arrayEmpleados->setRecordSelector(true, 15);
+    arrayEmpleados->setHeaderHeight(36);
+    arrayEmpleados->setColumnsResizable(false);
+    arrayEmpleados->setFilterBar(true);
+    arrayEmpleados->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    btnVerificarTiempo = new ImageButton(c, QStringLiteral("btnVerificarTiempo"),
+                                         QStringLiteral("Volver a cargar listado usuarios"),
+                                         QStringLiteral("refresh"), {684, 40, 208, 30});
+    btnAgregarUsuario = new ImageButton(c, QStringLiteral("btnAgregarUsuario"), QStringLiteral("Nuevo"),
+                                        QStringLiteral("perfilmas"), {896, 76, 100, 54});
+    btnModificarUsuario =
+        new ImageButton(c, QStringLiteral("btnModificarUsuario"), QStringLiteral("Modificar "),
+                        QStringLiteral("modificar"), {896, 136, 100, 50});
+    btnEliminarUsuario = new ImageButton(c, QStringLiteral("btnEliminarUsuario"), QStringLiteral("Eliminar "),
+                                         QStringLiteral("perfilmenos"), {896, 192, 100, 50});
+    btnActivarUsuario = new ImageButton(c, QStringLiteral("btnActivarUsuario"), QStringLiteral("Activar"),
+                                        QStringLiteral("angulo"), {896, 248, 100, 50});
+    btnActivarUsuario->hide();
+    btnDesactivar = new ImageButton(c, QStringLiteral("btnDesactivar"), QStringLiteral("Desactivar"),
+                                    QStringLiteral("cerrar"), {896, 248, 100, 50});
+    btnDesactivar->hide();
+    btnDesbloquea = new ImageButton(c, QStringLiteral("btnDesbloquea"), QStringLiteral("Desbloquear"),
+                                    QStringLiteral("perfilguarda"), {896, 304, 100, 54});
+    btnDesbloquea->hide();
+
+    oGroupBox3 = new GroupBox(c, QStringLiteral("oGroupBox3"),
+                              QStringLiteral("Perfiles Asignados al Usuario"), {176, 356, 706, 258});
+    arrayPerfiles = new ArrayGrid(oGroupBox3, QStringLiteral("arrayPerfiles"), {8, 40, 562, 218});
+    arrayPerfiles->setColumns({
+        GridColumn{QStringLiteral("Sistema"), 159, {}, false, {}},
+        GridColumn{QStringLiteral("Perfil"), 89, QStringLiteral("9999999999"), false, {}},
+        GridColumn{QStringLiteral("Descripción"), 248, {}, false, {}},
+    });
+    arrayPerfiles->setRecordSelector(true);
+    btnAgregarP = new ImageButton(oGroupBox3, QStringLiteral("btnAgregarP"),
+                                  QStringLiteral("Agregar \rPerfil al Usuario"), QStringLiteral("perfilmas"),
+                                  {572, 40, 130, 66});
+    btnElimiarPerfil = new ImageButton(oGroupBox3, QStringLiteral("btnElimiarPerfil"),
+                                       QStringLiteral("Quitar \rPerfil al Usuario"),
+                                       QStringLiteral("perfilmenos"), {572, 116, 130, 66});
+    lblPerfilAsignadoA =
+        new Label(oGroupBox3, QStringLiteral("lblPerfilAsignadoA"), QString(), {12, 20, 131, 17});
+    lblPerfilAsignadoA->setFont(UiFont::msSans(10, true));
+    Controls::setTextColor(lblPerfilAsignadoA, Qt::white);
+
+    // Kept on one line, so it widens: the substitute of the layout's font is wider than its box.
+    oLabel1 = new Label(c, QStringLiteral("oLabel1"), QStringLiteral("Ultima Actualización: 14/03/2025"),
+                        {372, 648, 160, 14});
+    Controls::setTextColor(oLabel1, Qt::white);
+    // The exit button has no picture of its own in the layout; the one of every other "Salir" is used.
+    btnSalir = flatButton(c, QStringLiteral("btnSalir"), QStringLiteral("cerrar"), {892, 596, 66, 62});
+    btnSalir->setToolTip(QStringLiteral("Salir"));
+    optInactivos =
+        new RadioButton(c, QStringLiteral("optInactivos"), QStringLiteral("Ver todos"), {480, 47, 66, 18});
+    optInactivos->setChecked(true);
+    optActivos = new RadioButton(c, QStringLiteral("optActivos"), QString(), {564, 47, 18, 18});
+    oLabel2 = new Label(c, QStringLiteral("oLabel2"), QStringLiteral("Ver solo activos"), {584, 49, 76, 14});
+
+    oAdoDTS = new DataSource(this);
+    oAdoDTS->setObjectName(QStringLiteral("oAdoDTS"));
+
+    connect(oBtnBmp1, &QPushButton::clicked, this, &TUsuarios::BtnBmp1Click);
+    connect(BtnPerfiles, &QPushButton::clicked, this, &TUsuarios::BtnPerfilesClick);
+    connect(btnEmpleados, &QPushButton::clicked, this, &TUsuarios::btnEmpleadosClick);
+    connect(btnConfiguracion, &QPushButton::clicked, this, &TUsuarios::btnConfiguracionClick);
+    connect(btnBitacora, &QPushButton::clicked, this, &TUsuarios::btnBitacoraClick);
+    connect(btnBitacoraUsuario, &QPushButton::clicked, this, &TUsuarios::btnBitacoraUsuarioClick);
+    connect(btnReportes, &QPushButton::clicked, this, &TUsuarios::btnReportesClick);
+    connect(arrayEmpleados, &ArrayGrid::currentRowChanged, this, &TUsuarios::arrEmpleadosChange);
+    connect(arrayPerfiles, &ArrayGrid::currentRowChanged, this, &TUsuarios::actualizaAcciones);
+    connect(btnVerificarTiempo, &QPushButton::clicked, this, &TUsuarios::btnVerificarTiempoClick);
+    connect(btnAgregarUsuario, &QPushButton::clicked, this, &TUsuarios::btnAgregarUsuarioClick);
+    connect(btnModificarUsuario, &QPushButton::clicked, this, &TUsuarios::btnModificarUsuarioClick);
+    connect(btnEliminarUsuario, &QPushButton::clicked, this, &TUsuarios::btnEliminarUsuarioClick);
+    connect(btnActivarUsuario, &QPushButton::clicked, this, &TUsuarios::btnActivarUsuarioClick);
+    connect(btnDesactivar, &QPushButton::clicked, this, &TUsuarios::btnDesactivarClick);
+    connect(btnDesbloquea, &QPushButton::clicked, this, &TUsuarios::btnDesbloqueaClick);
+    connect(btnAgregarP, &QPushButton::clicked, this, &TUsuarios::btnAgregarClick);
+    connect(btnElimiarPerfil, &QPushButton::clicked, this, &TUsuarios::btnElimiarPerfilClick);
+    connect(btnSalir, &QPushButton::clicked, this, &TUsuarios::btnSalirClick);
+    connect(optActivos, &QRadioButton::clicked, this, &TUsuarios::ptActivosChange);
+    connect(optInactivos, &QRadioButton::clicked, this, &TUsuarios::ptInactivosChange);
+
+    ajustaAreaCliente();
+}
+
+void TUsuarios::ajustaAreaCliente()
+{
+    // The menu bar sits above the client area, as a Windows menu does.
+    const int menuHeight = oMenu->actions().isEmpty() ? 0 : oMenu->sizeHint().height();
+    oMenu->setGeometry(0, 0, kClientWidth, menuHeight);
+    oCliente->setGeometry(0, menuHeight, kClientWidth, kClientHeight);
+    setSizeable(true);
+    setClientSize(kClientWidth, kClientHeight + menuHeight);
+    setMaximumClientSize(kClientWidth, kClientHeight + menuHeight);
+    centre();
+}
+
+TUsuarios::~TUsuarios() = default;
+
+void TUsuarios::FormInitialize()
+{
+    cargaMenu();
+    objUsuario = std::make_shared<clsUsuario>(shared);
+    AppData::setObject(QStringLiteral("oOperacion"), new mdlOperacion(this));
+    objUsuario->SetUsuario(IniFile::config().read(QStringLiteral("Variables"), QStringLiteral("Usuario")));
+    Conecta();
+    if (oAdoDTS->isConnected()) {
+        CargaUsuario(0);
+        arrEmpleadosChange();
+        Permisos();
+    } else {
+        // The failure has been shown; without a database no action is allowed.
+        m_permits = Permits{false, false, false, false, false, false};
+        actualizaAcciones();
+    }
+    for (const char* script : kScriptsRetirados)
+        QFile::remove(QString::fromLatin1(script));
+}
+
+void TUsuarios::cargaMenu()
+{
+    oMenu->clear();
+    QMenu* archivo = oMenu->addMenu(QStringLiteral("Archivo"));
+    archivo->setObjectName(QStringLiteral("mnuArchivo"));
+    mnuImpresora =
+        archivo->addAction(QStringLiteral("&Configurar Impresora"), this, &TUsuarios::ConfigurarImpresora);
+    mnuImpresora->setObjectName(QStringLiteral("mnuImpresora"));
+    archivo->addSeparator();
+    mnuSalir = archivo->addAction(QStringLiteral("&Salir"), this, &TUsuarios::btnSalirClick);
+    mnuSalir->setObjectName(QStringLiteral("mnuSalir"));
+    ajustaAreaCliente();
+}
+
+void TUsuarios::ConfigurarImpresora()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>();
+    auto* dialog = new QPrintDialog(m_printer.get(), this);
+    dialog->setObjectName(QStringLiteral("dlgImpresora"));
+    dialog->setWindowTitle(QStringLiteral("Configurar Impresora"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void TUsuarios::Conecta()
+{
+    ::Conecta(oAdoDTS);
+}
+
+int TUsuarios::filtro() const
+{
+    return optInactivos->isChecked() ? 0 : 1;
+}
+
+void TUsuarios::CargaUsuario(int nTipo)
+{
+    arrayEmpleados->SetArray(RowArray());
+    if (DataSource* ds = shared())
+        ds->Execute(QStringLiteral("exec userRevisaBloqueos "));
+    arrayEmpleados->SetArray(
+        Query::rows(shared(), QStringLiteral(" exec usuariosListaInicial '', ") + QString::number(nTipo)));
+}
+
+void TUsuarios::recarga()
+{
+    CargaUsuario(filtro());
+    // The first row is current now: the buttons and profiles follow it.
+    arrEmpleadosChange();
+}
+
+QString TUsuarios::usuarioActual() const
+{
+    return arrayEmpleados->GetValue(1).toString().trimmed();
+}
+
+void TUsuarios::arrEmpleadosChange()
+{
+    if (arrayEmpleados->currentRow() == 0) {
+        // No user to show (an empty list, or a filter that leaves none): no stale profiles either.
+        arrayPerfiles->SetArray(RowArray());
+        lblPerfilAsignadoA->clear();
+        actualizaAcciones();
+        return;
+    }
+    CargaPerfiles();
+    btnDesbloquea->setVisible(arrayEmpleados->GetValue(6).toString().startsWith(QLatin1String("Si")));
+    const QString motivo = arrayEmpleados->GetValue(5).toString();
+    if (arrayEmpleados->GetValue(1).toString().toUpper().startsWith(QLatin1String("ADMINISTRADOR"))) {
+        btnActivarUsuario->hide();
+        btnDesactivar->hide();
+    } else {
+        const bool inactivo =
+            motivo.startsWith(QLatin1String("Desactivado")) || motivo.startsWith(QLatin1String("Expirado"));
+        btnActivarUsuario->setVisible(inactivo);
+        btnDesactivar->setVisible(!inactivo);
+    }
+    actualizaAcciones();
+}
+
+void TUsuarios::CargaPerfiles()
+{
+    const QString usuario = usuarioActual();
+    if (arrayEmpleados->currentRow() == 0 || usuario.isEmpty())
+        return;
+    arrayPerfiles->SetArray(Query::rows(
+        shared(), QStringLiteral(" exec usuariosPerfilesAsignadosAUsuarios ") + Sql::quote(usuario)));
+    lblPerfilAsignadoA->setText(QStringLiteral("Perfil asignado a: ") + usuario);
+    lblPerfilAsignadoA->fitWidth();
+    actualizaAcciones();
+}
+
+void TUsuarios::Permisos()
+{
+    auto tiene = [this](const char* funcion, const char* opcion) {
+        return objUsuario->TienePermiso(QStringLiteral("US"), QString::fromLatin1(funcion),
+                                        QString::fromLatin1(opcion));
+    };
+    m_permits.nuevo = tiene("B", "B1");
+    m_permits.modificar = tiene("B", "B2");
+    m_permits.eliminar = tiene("B", "B3");
+    m_permits.perfiles = tiene("B", "B4");
+    m_permits.reportes = tiene("R", "R1");
+    m_permits.configurar = tiene("C", "C1");
+    actualizaAcciones();
+}
+
+void TUsuarios::actualizaAcciones()
+{
+    const bool fila = arrayEmpleados->currentRow() > 0;
+    btnAgregarUsuario->setEnabled(m_permits.nuevo);
+    btnModificarUsuario->setEnabled(m_permits.modificar && fila);
+    btnEliminarUsuario->setEnabled(m_permits.eliminar && fila);
+    btnActivarUsuario->setEnabled(fila);
+    btnDesactivar->setEnabled(fila);
+    btnDesbloquea->setEnabled(fila);
+    btnAgregarP->setEnabled(m_permits.perfiles && fila);
+    btnElimiarPerfil->setEnabled(m_permits.perfiles && fila && arrayPerfiles->currentRow() > 0);
+    btnReportes->setEnabled(m_permits.reportes);
+    btnConfiguracion->setEnabled(m_permits.configurar);
+}
+
+std::unique_ptr<clsUsuario> TUsuarios::usuarioObjetivo(const QString& nombre) const
+{
+    auto usuario = std::make_unique<clsUsuario>(shared);
+    usuario->SetUsuario(nombre);
+    return usuario;
+}
+
+void TUsuarios::btnAgregarUsuarioClick()
+{
+    TUsuarioDetalle detalle(this);
+    detalle.oCnx = oCnx;
+    detalle.objUsuario = objUsuario;
+    detalle.tipo = QStringLiteral("Nuevo");
+    detalle.IdUsuario = QString();
+    WindowOpener::openModal(detalle);
+    recarga();
+}
+
+void TUsuarios::btnModificarUsuarioClick()
+{
+    if (arrayEmpleados->currentRow() == 0)
+        return;
+    TUsuarioDetalle detalle(this);
+    detalle.oCnx = oCnx;
+    detalle.objUsuario = objUsuario;
+    detalle.tipo = QStringLiteral("Modificar");
+    detalle.IdUsuario = arrayEmpleados->GetValue(1).toString();
+    WindowOpener::openModal(detalle);
+    recarga();
+}
+
+void TUsuarios::btnEliminarUsuarioClick()
+{
+    if (arrayEmpleados->currentRow() == 0)
+        return;
+    if (!MessageBox::noYes(QStringLiteral("¿Seguro que desea eliminar el usuario?")))
+        return;
+    const QString usuario = arrayEmpleados->GetValue(1).toString();
+    if (usuario.trimmed().toUpper() == QLatin1String("ADMINISTRADOR")) {
+        MessageBox::information(QStringLiteral("El usuario ADMINISTRADOR no puede ser borrado."));
+        return;
+    }
+    // The deleted user is the target; the session's object stays the administrator's, who signs the row.
+    usuarioObjetivo(usuario)->Borrar();
+    const bool borrado = shared() && !shared()->lastError().isSet();
+    recarga();
+    if (!borrado)
+        return; // the failure has been shown; nothing was deleted, so nothing is recorded
+    MessageBox::information(QStringLiteral("Datos Eliminados"));
+    objUsuario->Bitacora(QStringLiteral("B"), QStringLiteral("B3"), usuario.trimmed());
+}
+
+void TUsuarios::cambiaEstado(const QString& pregunta, const QString& procedimiento, const QString& hecho)
+{
+    if (arrayEmpleados->currentRow() == 0)
+        return;
+    const QString usuario = usuarioActual();
+    if (!MessageBox::yesNo(pregunta.arg(usuario)))
+        return;
+    ResultSet ignored;
+    DbError error;
+    DataSource* ds = shared();
+    if (!ds ||
+        !ds->runQuietly(QStringLiteral(" exec ") + procedimiento + QLatin1Char(' ') + Sql::quote(usuario),
+                        &ignored, &error)) {
+        MessageBox::information(QStringLiteral("El cambio no pudo realizarse"));
+        // The list may be out of date (the user changed or deleted elsewhere): show it as it is now.
+        recarga();
+        return;
+    }
+    MessageBox::information(hecho);
+    recarga();
+}
+
+void TUsuarios::btnDesactivarClick()
+{
+    cambiaEstado(QStringLiteral(" \rSeguro que desea desactivar al usuario '%1'"),
+                 QStringLiteral("usuariosDesactivar"), QStringLiteral("Usuario Desactivado"));
+}
+
+void TUsuarios::btnActivarUsuarioClick()
+{
+    cambiaEstado(QStringLiteral("\r¿Seguro que desea activar al usuario: '%1'?"),
+                 QStringLiteral("usuariosActivar"), QStringLiteral("Usuario Activado"));
+}
+
+void TUsuarios::btnDesbloqueaClick()
+{
+    cambiaEstado(
+        QStringLiteral("El usuario fue bloqueado por llegar al límite de intentos fallidos de registro.\r"
+                       "¿Seguro que desea desbloquear al usuario '%1'?"),
+        QStringLiteral("usuariosDesbloquear"), QStringLiteral("Usuario Desbloqueado"));
+}
+
+void TUsuarios::btnVerificarTiempoClick()
+{
+    recarga();
+}
+
+void TUsuarios::ptActivosChange()
+{
+    recarga();
+}
+
+void TUsuarios::ptInactivosChange()
+{
+    recarga();
+}
+
+void TUsuarios::btnAgregarClick()
+{
+    if (arrayEmpleados->currentRow() == 0)
+        return;
+    abrePendiente(QStringLiteral("TBusPerfiles"), arrayEmpleados->GetValue(1).toString());
+    CargaPerfiles();
+}
+
+void TUsuarios::btnElimiarPerfilClick()
+{
+    EliminaPerfil();
+}
+
+void TUsuarios::EliminaPerfil()
+{
+    if (arrayEmpleados->currentRow() == 0 || arrayPerfiles->currentRow() == 0)
+        return;
+    if (!MessageBox::yesNo(QStringLiteral("Seguro que desea eliminar el perfil")))
+        return;
+    const QString usuario = usuarioActual();
+    const QString nombreMostrado = arrayEmpleados->GetValue(1).toString().toUpper();
+    const QString descripcion = arrayPerfiles->GetValue(3).toString().toUpper();
+    const qlonglong idPerfil = arrayPerfiles->GetValue(2).toLongLong();
+    ResultSet ignored;
+    DbError error;
+    DataSource* ds = shared();
+    if (!ds || !ds->runQuietly(QStringLiteral(" Delete from perfil_usuarios where idPerfil=") +
+                                   Values::picture8(idPerfil) + QStringLiteral("  and usuario= ") +
+                                   Sql::quote(usuario),
+                               &ignored, &error)) {
+        MessageBox::information(QStringLiteral("El perfil ") + descripcion +
+                                QStringLiteral(" no pudo ser eliminado. "));
+        return;
+    }
+    MessageBox::information(QStringLiteral("El perfil ") + descripcion +
+                            QStringLiteral(" fue eliminado del usuario ") + nombreMostrado);
+    objUsuario->Bitacora(QStringLiteral("B"), QStringLiteral("B4"), usuario);
+    CargaPerfiles();
+}
+
+void TUsuarios::abrePendiente(const QString& ventana, const QString& vId)
+{
+    TVentanaPendiente pendiente(ventana, this);
+    pendiente.oCnx = oCnx;
+    pendiente.objUsuario = objUsuario;
+    pendiente.vId = vId;
+    WindowOpener::openModal(pendiente);
+}
+
+void TUsuarios::BtnPerfilesClick()
+{
+    abrePendiente(QStringLiteral("TPerfiles"));
+}
+
+void TUsuarios::btnEmpleadosClick()
+{
+    abrePendiente(QStringLiteral("TPortalTrabajador"));
+}
+
+void TUsuarios::btnConfiguracionClick()
+{
+    TConfig config(this);
+    config.oCnx = oCnx;
+    config.objusuario = objUsuario;
+    WindowOpener::openModal(config);
+}
+
+void TUsuarios::btnBitacoraClick()
+{
+    abrePendiente(QStringLiteral("TFiltroBitacoraFecha"));
+}
+
+void TUsuarios::btnBitacoraUsuarioClick()
+{
+    abrePendiente(QStringLiteral("TFiltroBitacoraUsuario"));
+}
+
+void TUsuarios::btnReportesClick()
+{
+    abrePendiente(QStringLiteral("TReportes"));
+}
+
+void TUsuarios::BtnBmp1Click()
+{
+    QDesktopServices::openUrl(QUrl(manualUrl()));
+}
+
+void TUsuarios::btnSalirClick()
+{
+    close();
+}
