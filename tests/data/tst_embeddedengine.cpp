@@ -159,6 +159,15 @@ private slots:
         QCOMPARE(QDate(2026, 12, 12).daysTo(rs.rows[0][1].toDate()), -315);
         // Dates are stored in one form, so they order and compare as dates.
         QCOMPARE(run(QStringLiteral("select texto from notas where fecha < getdate()")).rows.size(), 1);
+        // A text compared with a date column means that date, as on the server.
+        const auto count = [&](const QString& where) {
+            return run(QStringLiteral("select count(*) from notas where ") + where).rows[0][0].toLongLong();
+        };
+        QCOMPARE(count(QStringLiteral("fecha >= '20261212'")), 1);
+        QCOMPARE(count(QStringLiteral("'20261201' = fecha")), 1);
+        QCOMPARE(count(QStringLiteral("dia between '20260101' and '20260131'")), 1);
+        QCOMPARE(count(QStringLiteral("notas.dia = '2026-02-01T00:00:00'")), 1);
+        QCOMPARE(count(QStringLiteral("texto = '20261212'")), 0);
         DbError e;
         run(QStringLiteral("update notas set dia = 'mañana'"), &e);
         QCOMPARE(e.nativeCode, 241);

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+
+#include <optional>
 #include <sqlite3.h>
 
 using namespace embedded;
@@ -46,6 +48,8 @@ struct EmbeddedEngine::Impl
 {
     int tranCount = 0;
     QHash<QString, QString> sysobjectsTables;  // lower-case database -> temporary table
+    // lower-case column name -> 1 date, 2 date-time, 0 neither or mixed; rebuilt after DDL
+    std::optional<QHash<QString, int>> dateColumns;
 };
 
 EmbeddedEngine::EmbeddedEngine(QString folder, QString database, ProcedureRegistry* registry)
@@ -139,6 +143,7 @@ void EmbeddedEngine::close()
     }
     m_impl->tranCount = 0;
     m_impl->sysobjectsTables.clear();
+    m_impl->dateColumns.reset();
 }
 
 bool EmbeddedEngine::open(DbError* error)
@@ -187,13 +192,15 @@ class Runner
 {
 public:
     Runner(EmbeddedEngine* engine, sqlite3* db, ProcedureRegistry* registry, int* tranCount,
-           QHash<QString, QString>* sysobjects)
-        : engine(engine), db(db), registry(registry), tranCount(tranCount), sysobjectsTables(sysobjects)
+           QHash<QString, QString>* sysobjects, std::optional<QHash<QString, int>>* dateColumns)
+        : engine(engine), db(db), registry(registry), tranCount(tranCount), sysobjectsTables(sysobjects),
+          dateColumns(dateColumns)
     {
         hooks.currentDatabase = engine->isCatalogue() ? QStringLiteral("master") : engine->database();
         hooks.databasesTable = [this](DbError* e) { return databasesTable(e); };
         hooks.sysobjectsTable = [this](const QString& d, DbError* e) { return sysobjectsTable(d, e); };
         hooks.tableColumns = [this](const QString& t, QStringList* c, QString* i) { return tableColumns(t, c, i); };
+        hooks.dateColumnKind = [this](const QString& c) { return dateColumnKind(c); };
     }
 
     bool execute(const Statement& s, ResultSet* result, bool* taken, DbError* error)
@@ -288,6 +295,8 @@ private:
             for (const auto& [column, withTime] : t.dateColumns)
                 if (!dateTriggers(t.createdTable, column, withTime, error))
                     return false;
+        if (s.tokens.first().isWord("create") || s.tokens.first().isWord("alter") || s.tokens.first().isWord("drop"))
+            dateColumns->reset();
         take(std::move(rs), result, taken);
         return true;
     }
@@ -506,11 +515,33 @@ private:
         return true;
     }
 
+    int dateColumnKind(const QString& column)
+    {
+        if (!*dateColumns) {
+            QHash<QString, int> kinds;
+            ResultSet rs;
+            DbError ignored;
+            sqlite::run(db,
+                        QStringLiteral("SELECT lower(c.name), upper(c.type) FROM sqlite_master m, pragma_table_info(m.name) c "
+                                       "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite_%'"),
+                        {}, &rs, &ignored);
+            for (const QVariantList& r : rs.rows) {
+                const QString type = r[1].toString();
+                const int kind = type.contains(QLatin1String("DATETIME")) ? 2 : type == QLatin1String("DATE") ? 1 : 0;
+                const QString name = r[0].toString();
+                kinds.insert(name, kinds.contains(name) && kinds.value(name) != kind ? 0 : kind);
+            }
+            *dateColumns = kinds;
+        }
+        return (*dateColumns)->value(column.toLower(), 0);
+    }
+
     EmbeddedEngine* engine;
     sqlite3* db;
     ProcedureRegistry* registry;
     int* tranCount;
     QHash<QString, QString>* sysobjectsTables;
+    std::optional<QHash<QString, int>>* dateColumns;
 };
 
 }  // namespace
@@ -533,7 +564,7 @@ bool EmbeddedEngine::run(const QString& statement, ResultSet* result, DbError* e
         result->rowsAffected = 0;
         return true;
     }
-    Runner runner(this, m_db, m_registry, &m_impl->tranCount, &m_impl->sysobjectsTables);
+    Runner runner(this, m_db, m_registry, &m_impl->tranCount, &m_impl->sysobjectsTables, &m_impl->dateColumns);
     bool taken = false;
     for (const Statement& s : statements)
         if (!runner.execute(s, result, &taken, error))

@@ -1,5 +1,8 @@
 #include "TsqlTranslator.h"
 
+#include "SqliteSupport.h"
+
+#include <QDateTime>
 #include <QSet>
 
 namespace embedded {
@@ -214,9 +217,15 @@ public:
 struct Item
 {
     enum Kind { Operand, Name, Plus, Open, Close, Other };
+    Item(Kind k, QString t, bool string = false, QString b = QString())
+        : kind(k), text(std::move(t)), isString(string), bare(std::move(b))
+    {
+    }
+
     Kind kind = Other;
     QString text;
     bool isString = false;
+    QString bare;  // a text literal's value; a name's last part
 };
 
 QString sqlIdent(const QString& name)
@@ -289,6 +298,48 @@ void rewriteConcatenation(QList<Item>* items)
     }
 }
 
+bool isComparison(const Item& it)
+{
+    static const QStringList ops = {QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"),
+                                    QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>")};
+    return it.kind == Item::Other && ops.contains(it.text);
+}
+
+bool isWordItem(const Item& it, const char* word)
+{
+    return it.kind == Item::Other && it.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+// SQL Server converts a text compared with a date column to a date: '20261212' means that day. Dates are
+// stored in one text form here, so such a literal is rewritten to that form.
+void rewriteDateLiterals(QList<Item>* items, const TranslationHooks& hooks)
+{
+    if (!hooks.dateColumnKind)
+        return;
+    auto convert = [&](Item& literal, int kind) {
+        const QDateTime when = sqlite::parseDateTime(literal.bare);
+        if (!literal.isString || !when.isValid() || literal.bare.trimmed().isEmpty())
+            return;
+        literal.text = sqlString(kind == 2 ? sqlite::canonicalDateTime(when) : sqlite::canonicalDate(when.date()));
+    };
+    QList<Item>& it = *items;
+    for (int i = 0; i + 2 < it.size(); ++i) {
+        if (it[i].kind == Item::Name && isComparison(it[i + 1]) && it[i + 2].isString) {
+            if (const int kind = hooks.dateColumnKind(it[i].bare))
+                convert(it[i + 2], kind);
+        } else if (it[i].isString && isComparison(it[i + 1]) && it[i + 2].kind == Item::Name) {
+            if (const int kind = hooks.dateColumnKind(it[i + 2].bare))
+                convert(it[i], kind);
+        } else if (it[i].kind == Item::Name && isWordItem(it[i + 1], "between") && i + 4 < it.size() &&
+                   isWordItem(it[i + 3], "and")) {
+            if (const int kind = hooks.dateColumnKind(it[i].bare)) {
+                convert(it[i + 2], kind);
+                convert(it[i + 4], kind);
+            }
+        }
+    }
+}
+
 QString join(const QList<Item>& items)
 {
     QString out;
@@ -314,7 +365,7 @@ public:
             const Token& t = tokens[i];
             switch (t.kind) {
             case Token::String:
-                out->append({Item::Operand, sqlString(t.value), true});
+                out->append({Item::Operand, sqlString(t.value), true, t.value});
                 break;
             case Token::Number:
                 out->append({Item::Operand, t.text, false});
@@ -410,7 +461,7 @@ public:
                 QString text;
                 if (!name(parts, partTokens, &text, error))
                     return false;
-                out->append({Item::Name, text, false});
+                out->append({Item::Name, text, false, parts.last()});
                 i = end;
                 break;
             }
@@ -474,6 +525,7 @@ public:
         if (!items(0, int(tokens.size()), &list, error))
             return false;
         rewriteConcatenation(&list);
+        rewriteDateLiterals(&list, hooks);
         out->sql = join(list);
         return true;
     }
@@ -506,6 +558,7 @@ public:
         if (!items(end + 1, int(tokens.size()), &list, error))
             return false;
         rewriteConcatenation(&list);
+        rewriteDateLiterals(&list, hooks);
         out->sql = join(list);
         return true;
     }
@@ -782,6 +835,7 @@ bool translate(const QList<Token>& tokens, const TranslationHooks& hooks, Transl
         if (!t.items(0, int(tokens.size()), &list, error))
             return false;
         rewriteConcatenation(&list);
+        rewriteDateLiterals(&list, hooks);
         out->sql = QStringLiteral("SELECT CASE WHEN ") + join(list) + QStringLiteral(" THEN 1 ELSE 0 END");
         return true;
     }

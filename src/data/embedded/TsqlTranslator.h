@@ -44,6 +44,8 @@ struct TranslationHooks
     std::function<QString(DbError*)> databasesTable;
     // The columns of a table in order and its identity column (empty when none); false when unknown.
     std::function<bool(const QString& table, QStringList* columns, QString* identity)> tableColumns;
+    // 1 when a column of that name holds dates, 2 date-times, 0 neither (or both, or unknown).
+    std::function<int(const QString& column)> dateColumnKind;
 };
 
 struct Translation
