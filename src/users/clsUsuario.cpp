@@ -99,7 +99,8 @@ bool clsUsuario::Insertar()
         EncriptaPWD(vPwd);
         return false;
     }
-    execute(
+    // A user row that was not written gets no history row, and the caller hears of it.
+    const bool written = execute(
         QStringLiteral(" Insert into usuarios (usuario,descripcion,password,   expiracion,email,fechaAlta,"
                        "fechaCambio,motivoCambio,   bloqueadoPorIntentos, horaDeBloqueo) values (") +
         q(GetUsuario()) + QLatin1Char(',') + q(GetDescripcion()) + QLatin1Char(',') +
@@ -107,8 +108,9 @@ bool clsUsuario::Insertar()
         QStringLiteral(" , getdate(),") + q(vFechaCambio) + QLatin1Char(',') + q(vMotivoCambio) +
         QLatin1Char(',') + q(vbloqueadoPorIntentos) + QLatin1Char(',') + q(vhoraDeBloqueo) +
         QLatin1Char(')'));
-    Historial();
-    return true;
+    if (written)
+        Historial();
+    return written;
 }
 
 bool clsUsuario::Modificar()
@@ -117,16 +119,18 @@ bool clsUsuario::Modificar()
         EncriptaPWD(vPwd);
         return false;
     }
-    execute(QStringLiteral(" Update usuarios set  usuario=") + q(GetUsuario()) +
-            QStringLiteral(", descripcion=") + q(GetDescripcion()) + QStringLiteral(", password=") +
-            q(EncriptaPWD(GetPwd())) + QStringLiteral(", email=") + q(GetEmail()) +
-            QStringLiteral(", fechacambio=") + q(GetFechaCambio()) + QStringLiteral(", motivocambio=") +
-            q(GetMotivoCambio()) + QStringLiteral(", expiracion = ") + q(GetExpiracion()) +
-            QStringLiteral(", bloqueadoPorIntentos=") + q(GetbloqueadoPorIntentos()) +
-            QStringLiteral(", horaDeBloqueo = ") + q(GethoraDeBloqueo()) + QStringLiteral(" where usuario=") +
-            q(GetUsuario()));
-    Historial();
-    return true;
+    const bool written =
+        execute(QStringLiteral(" Update usuarios set  usuario=") + q(GetUsuario()) +
+                QStringLiteral(", descripcion=") + q(GetDescripcion()) + QStringLiteral(", password=") +
+                q(EncriptaPWD(GetPwd())) + QStringLiteral(", email=") + q(GetEmail()) +
+                QStringLiteral(", fechacambio=") + q(GetFechaCambio()) + QStringLiteral(", motivocambio=") +
+                q(GetMotivoCambio()) + QStringLiteral(", expiracion = ") + q(GetExpiracion()) +
+                QStringLiteral(", bloqueadoPorIntentos=") + q(GetbloqueadoPorIntentos()) +
+                QStringLiteral(", horaDeBloqueo = ") + q(GethoraDeBloqueo()) +
+                QStringLiteral(" where usuario=") + q(GetUsuario()));
+    if (written)
+        Historial();
+    return written;
 }
 
 void clsUsuario::Historial()

@@ -146,20 +146,21 @@ private slots:
         QCOMPARE(s.count(QStringLiteral("hpwd")), 3);
     }
 
-    // A failing write is shown and still answers true; the history row is written all the same.
-    void failingInsertIsShownAndStillWritesHistory()
+    // A failing write is shown once and answers false; no history row stands for a user row never written.
+    void failingInsertIsShownAndWritesNoHistory()
     {
         SuiteFixture s;
         QVERIFY(s.ready);
         QVERIFY(s.addUser(QStringLiteral("ANA"), QStringLiteral("vieja")));
+        const int history = s.count(QStringLiteral("hpwd"));
         auto u = userOn(s);
         fill(*u, QStringLiteral("ANA"), QStringLiteral("Clave#2025"));
-        QVERIFY(u->Insertar());
+        QVERIFY(!u->Insertar());
         const auto boxes = MessageBox::takeShown();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].kind, MessageBox::Stop);
         QCOMPARE(s.count(QStringLiteral("usuarios")), 1);
-        QCOMPARE(s.count(QStringLiteral("hpwd")), 1);
+        QCOMPARE(s.count(QStringLiteral("hpwd")), history);
     }
 
     // Never stored cut short: the box says why and neither the row nor the history is written.
