@@ -25,7 +25,7 @@ Registry& registry()
     return r;
 }
 
-}  // namespace
+} // namespace
 
 namespace AppData {
 
@@ -96,4 +96,4 @@ void createStartupSlots()
     create(QStringLiteral("cRP.Empresa"), QString(20, QLatin1Char(' ')));
 }
 
-}  // namespace AppData
+} // namespace AppData

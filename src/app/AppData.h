@@ -13,7 +13,7 @@ namespace AppData {
 
 void create(const QString& name, const QVariant& initial = QVariant());
 bool exists(const QString& name);
-QStringList names();  // in the order of creation
+QStringList names(); // in the order of creation
 
 QVariant value(const QString& name);
 void setValue(const QString& name, const QVariant& value);
@@ -27,4 +27,4 @@ DataSource* dataSource();
 // Creates the start-up slots in their order with their initial values (again: resets them).
 void createStartupSlots();
 
-}  // namespace AppData
+} // namespace AppData

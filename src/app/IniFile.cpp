@@ -43,7 +43,7 @@ Content load(const QString& path)
         if (l.endsWith(QLatin1Char('\r')))
             l.chop(1);
     if (!c.lines.isEmpty() && c.lines.last().isEmpty())
-        c.lines.removeLast();  // the final line end
+        c.lines.removeLast(); // the final line end
     return c;
 }
 
@@ -112,7 +112,7 @@ QString unquoted(QString value)
     return value;
 }
 
-}  // namespace
+} // namespace
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 

@@ -9,4 +9,4 @@ void prepareApplication();
 void repairConfig();
 // Creates and shows the first window of the program.
 void showFirstWindow();
-}  // namespace Startup
+} // namespace Startup

@@ -47,7 +47,8 @@ int run(const QString& statement, QTextStream& out, QTextStream& err)
     const bool ok = failure.isSet() ? false : source.run(statement, &result);
     ErrorDisplay::setHandler({});
     if (!ok) {
-        err << failure.message << "\n" << "Native error: " << failure.nativeCode << "\n";
+        err << failure.message << "\n"
+            << "Native error: " << failure.nativeCode << "\n";
         err.flush();
         return 1;
     }
@@ -68,4 +69,4 @@ int run(const QString& statement, QTextStream& out, QTextStream& err)
     return 0;
 }
 
-}  // namespace StatementRunner
+} // namespace StatementRunner

@@ -10,4 +10,4 @@ namespace StatementRunner {
 int run(const QString& statement, QTextStream& out, QTextStream& err);
 // A value as the runner prints it: dates in ISO 8601, null as nothing, tabs and line ends escaped.
 QString format(const QVariant& value);
-}  // namespace StatementRunner
+} // namespace StatementRunner

@@ -24,7 +24,8 @@ bool clsConexion::Conectar()
     if (oOdbc->open(&error))
         return true;
     oOdbc.reset();
-    MessageBox::information(QStringLiteral("Abrir la conexión\n") + error.message, QStringLiteral("CONEXION NO REALIZADA."));
+    MessageBox::information(QStringLiteral("Abrir la conexión\n") + error.message,
+                            QStringLiteral("CONEXION NO REALIZADA."));
     return false;
 }
 

@@ -34,7 +34,8 @@ bool isOption(const char* arg, const char* name)
 int usageError(const QString& message)
 {
     QTextStream err(stderr);
-    err << "zeviroveraze: " << message << "\n" << "Try 'zeviroveraze --help'.\n";
+    err << "zeviroveraze: " << message << "\n"
+        << "Try 'zeviroveraze --help'.\n";
     return 2;
 }
 
@@ -75,7 +76,7 @@ int demo(int argc, char** argv)
     return ok ? 0 : 1;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

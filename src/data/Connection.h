@@ -12,7 +12,7 @@ class Connection
 public:
     Connection() = default;
     explicit Connection(const ConnectionSpec& spec);
-    explicit Connection(std::unique_ptr<Engine> engine);  // a ready engine (tests, raw ODBC)
+    explicit Connection(std::unique_ptr<Engine> engine); // a ready engine (tests, raw ODBC)
     ~Connection();
 
     void setSpec(const ConnectionSpec& spec);

@@ -57,10 +57,10 @@ QString connectionClass(const QString& server, const QString& bd, const QString&
 {
     if (sqlLogin)
         return QStringLiteral("provider=SQLOLEDB;OLE DB Services= -2;server=") + server +
-               QStringLiteral(";database=") + bd + QStringLiteral(";uid=") + id + QStringLiteral(";pwd=") + pwd +
-               QStringLiteral(";");
+               QStringLiteral(";database=") + bd + QStringLiteral(";uid=") + id + QStringLiteral(";pwd=") +
+               pwd + QStringLiteral(";");
     return QStringLiteral("Provider=SQLOLEDB;OLE DB Services= -2;Server=") + server +
            QStringLiteral(";database=") + bd + QStringLiteral(";Trusted_Connection=yes");
 }
 
-}  // namespace ConnectionStrings
+} // namespace ConnectionStrings

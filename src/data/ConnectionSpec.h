@@ -10,13 +10,13 @@ struct ConnectionSpec
     QString database;
     QString user;
     QString password;
-    bool trusted = false;  // Windows authentication
-    bool encrypt = true;   // "Use Encryption for Data"
+    bool trusted = false; // Windows authentication
+    bool encrypt = true;  // "Use Encryption for Data"
 
     static constexpr auto embeddedPrefix = "sqlite:";
 
     bool isEmbedded() const;
-    QString embeddedFolder() const;  // the part after "sqlite:"
+    QString embeddedFolder() const; // the part after "sqlite:"
 
     // Reads "key=value;..." pairs (keys without regard to case): Data Source/Server, Initial
     // Catalog/Database, User ID/uid, pwd/Password, Trusted_Connection, Use Encryption for Data.
@@ -31,4 +31,4 @@ QString formDataSource(const QString& id, const QString& bd, const QString& serv
 // The connection class's string (the password is inside it).
 QString connectionClass(const QString& server, const QString& bd, const QString& id, const QString& pwd,
                         bool sqlLogin);
-}  // namespace ConnectionStrings
+} // namespace ConnectionStrings

@@ -17,4 +17,4 @@ bool canEncode(const QString& text);
 // Characters without a byte become '?'; `ok` tells whether any did.
 QByteArray encode(const QString& text, bool* ok = nullptr);
 
-}  // namespace Cp1252
+} // namespace Cp1252

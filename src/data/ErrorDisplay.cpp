@@ -8,7 +8,7 @@ ErrorDisplay::Handler& handler()
     static ErrorDisplay::Handler h;
     return h;
 }
-}  // namespace
+} // namespace
 
 namespace ErrorDisplay {
 
@@ -30,4 +30,4 @@ QString describe(const DbError& error)
     return error.message + QStringLiteral("\nError nativo: ") + QString::number(error.nativeCode);
 }
 
-}  // namespace ErrorDisplay
+} // namespace ErrorDisplay

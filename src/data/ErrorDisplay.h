@@ -14,4 +14,4 @@ void show(const DbError& error);
 
 // "message" and the native number, as shown to the user.
 QString describe(const DbError& error);
-}  // namespace ErrorDisplay
+} // namespace ErrorDisplay

@@ -46,8 +46,7 @@ QVariant normalized(const QVariant& v, const QSqlField& field)
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = v.toDouble();
-        if (field.precision() == 0 && d == double(qlonglong(d)) &&
-            field.metaType().id() != QMetaType::Double)
+        if (field.precision() == 0 && d == double(qlonglong(d)) && field.metaType().id() != QMetaType::Double)
             return qlonglong(d);
         return d;
     }
@@ -56,7 +55,7 @@ QVariant normalized(const QVariant& v, const QSqlField& field)
     }
 }
 
-}  // namespace
+} // namespace
 
 OdbcEngine::OdbcEngine(const ConnectionSpec& spec) : m_spec(spec), m_connectionName(nextConnectionName()) {}
 
@@ -93,7 +92,8 @@ QStringList OdbcEngine::sqlServerDrivers()
         SQLFreeHandle(SQL_HANDLE_ENV, env);
     }
     QStringList out;
-    for (const char* preferred : {"ODBC Driver 18 for SQL Server", "ODBC Driver 17 for SQL Server", "FreeTDS"})
+    for (const char* preferred :
+         {"ODBC Driver 18 for SQL Server", "ODBC Driver 17 for SQL Server", "FreeTDS"})
         for (const QString& d : installed)
             if (d.compare(QLatin1String(preferred), Qt::CaseInsensitive) == 0)
                 out.append(d);
@@ -113,7 +113,8 @@ QString OdbcEngine::odbcConnectionString(const ConnectionSpec& spec, const QStri
     QString server = spec.server.trimmed();
     if (server.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0 || server == QLatin1String("."))
         server = QStringLiteral("localhost");
-    else if (server.startsWith(QLatin1String("(local)\\"), Qt::CaseInsensitive) || server.startsWith(QLatin1String(".\\")))
+    else if (server.startsWith(QLatin1String("(local)\\"), Qt::CaseInsensitive) ||
+             server.startsWith(QLatin1String(".\\")))
         server = QStringLiteral("localhost") + server.mid(server.indexOf(QLatin1Char('\\')));
     QString port;
     if (freetds && server.contains(QLatin1Char(','))) {
@@ -138,7 +139,8 @@ QString OdbcEngine::odbcConnectionString(const ConnectionSpec& spec, const QStri
 
 bool OdbcEngine::isOpen() const
 {
-    return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
+    return QSqlDatabase::contains(m_connectionName) &&
+           QSqlDatabase::database(m_connectionName, false).isOpen();
 }
 
 void OdbcEngine::close()
@@ -159,9 +161,10 @@ bool OdbcEngine::open(DbError* error)
     if (connectionString.isEmpty()) {
         const QStringList drivers = sqlServerDrivers();
         if (drivers.isEmpty()) {
-            *error = {QStringLiteral("No ODBC driver for SQL Server is installed (ODBC Driver 18 or 17 for SQL "
-                                     "Server, or FreeTDS)."),
-                      0};
+            *error = {
+                QStringLiteral("No ODBC driver for SQL Server is installed (ODBC Driver 18 or 17 for SQL "
+                               "Server, or FreeTDS)."),
+                0};
             return false;
         }
         connectionString = odbcConnectionString(m_spec, drivers.first());
@@ -170,8 +173,8 @@ bool OdbcEngine::open(DbError* error)
                           ? QSqlDatabase::database(m_connectionName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_connectionName);
     db.setDatabaseName(connectionString);
-    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
-                             .arg(loginTimeoutSeconds));
+    db.setConnectOptions(
+        QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(loginTimeoutSeconds));
     if (!db.open()) {
         *error = fromSqlError(db.lastError());
         return false;

@@ -30,7 +30,7 @@ public:
 private:
     OdbcEngine() = default;
 
-    QString m_connectionString;  // empty: built from m_spec when opening
+    QString m_connectionString; // empty: built from m_spec when opening
     ConnectionSpec m_spec;
     QString m_connectionName;
 };

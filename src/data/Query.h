@@ -21,8 +21,8 @@ public:
     QString cSelect;
     bool lOpen = false;
 
-    bool Create();           // runs cSelect when lOpen; false when it failed
-    int RecCount() const;    // 0 when no rows, no row set or failure
+    bool Create();        // runs cSelect when lOpen; false when it failed
+    int RecCount() const; // 0 when no rows, no row set or failure
     RowArray GetRows() const;
     void Close();
 
@@ -43,16 +43,17 @@ public:
         friend class Query;
         Field(const Query* q, int index) : m_query(q), m_index(index) {}
         const Query* m_query;
-        int m_index;  // 0-based, -1 when the name is unknown
+        int m_index; // 0-based, -1 when the name is unknown
     };
     Field oFieldByName(const QString& name) const;
 
     const ResultSet& result() const { return m_result; }
 
     // Create, RecCount, GetRows in one call: the rows, or none on failure.
-    static RowArray rows(DataSource* source, const QString& statement, const QString& process = QStringLiteral(" GENERAL"));
+    static RowArray rows(DataSource* source, const QString& statement,
+                         const QString& process = QStringLiteral(" GENERAL"));
 
 private:
     ResultSet m_result;
-    int m_position = 0;  // 0-based current row; == size() at Eof
+    int m_position = 0; // 0-based current row; == size() at Eof
 };

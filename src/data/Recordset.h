@@ -18,7 +18,7 @@ public:
             ++m_position;
     }
     int FieldCount() const { return int(m_result.columns.size()); }
-    QVariant Fields(int i) const;  // from 0
+    QVariant Fields(int i) const; // from 0
 
 private:
     ResultSet m_result;

@@ -8,8 +8,8 @@
 // QDateTime, or a null QVariant.
 struct ResultSet
 {
-    QStringList columns;       // empty when the statement returned no row set
-    QList<QVariantList> rows;  // 0-based here; RowArray gives the 1-based view callers use
+    QStringList columns;      // empty when the statement returned no row set
+    QList<QVariantList> rows; // 0-based here; RowArray gives the 1-based view callers use
     qint64 rowsAffected = -1;
 
     bool hasColumns() const { return !columns.isEmpty(); }

@@ -22,7 +22,7 @@ public:
         const QVariantList& r = m_rows[row - 1];
         return column >= 1 && column <= r.size() ? r[column - 1] : QVariant();
     }
-    const QVariantList& row(int row) const { return m_rows[row - 1]; }  // 0-based inside the row
+    const QVariantList& row(int row) const { return m_rows[row - 1]; } // 0-based inside the row
 
     const QList<QVariantList>& rows() const { return m_rows; }
 

@@ -14,7 +14,7 @@ QString quote(const QString& text)
     return QLatin1Char('\'') + escape(text) + QLatin1Char('\'');
 }
 
-}  // namespace Sql
+} // namespace Sql
 
 namespace Values {
 
@@ -50,4 +50,4 @@ QString timeHms(const QTime& time)
     return time.toString(QStringLiteral("hh:mm:ss"));
 }
 
-}  // namespace Values
+} // namespace Values

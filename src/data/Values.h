@@ -10,18 +10,24 @@ namespace Sql {
 QString escape(const QString& text);
 // The text as a quoted literal: 'O''Hara'.
 QString quote(const QString& text);
-}  // namespace Sql
+} // namespace Sql
 
 namespace Values {
 // A whole number in a picture of nines ("999999999", "99999999", "999999", "99999", "9999"):
 // right-aligned and filled with blanks; a number too wide for it fills the picture with asterisks.
 QString picture(qlonglong number, const QString& nines);
-inline QString picture9(qlonglong n) { return picture(n, QStringLiteral("999999999")); }
-inline QString picture8(qlonglong n) { return picture(n, QStringLiteral("99999999")); }
+inline QString picture9(qlonglong n)
+{
+    return picture(n, QStringLiteral("999999999"));
+}
+inline QString picture8(qlonglong n)
+{
+    return picture(n, QStringLiteral("99999999"));
+}
 
 // YYYYMMDD; eight blanks for no date.
 QString dateYmd(const QDate& date);
-QDate fromYmd(const QString& text);  // invalid unless eight digits of a real date
+QDate fromYmd(const QString& text); // invalid unless eight digits of a real date
 // hh:mm:ss
 QString timeHms(const QTime& time);
-}  // namespace Values
+} // namespace Values

@@ -14,16 +14,16 @@ namespace suitedb {
 
 // Registers every server procedure of the suite (idempotent).
 void registerProcedures(embedded::ProcedureRegistry& registry);
-void registerProcedures();  // into the global registry
+void registerProcedures(); // into the global registry
 
 // Creates every table of the suite on an open, empty database of the embedded engine.
 bool createSchema(EmbeddedEngine& engine, DbError* error);
 
 struct DemoSizes
 {
-    int users = 0;      // 0: the demo's own dozen
-    int employees = 0;  // 0: the demo's own few hundred
-    int audit = 0;      // 0: the demo's own few months
+    int users = 0;     // 0: the demo's own dozen
+    int employees = 0; // 0: the demo's own few hundred
+    int audit = 0;     // 0: the demo's own few months
 };
 
 // Creates DIR with a config.ini and the demo databases; refuses an existing DIR.
@@ -33,4 +33,4 @@ bool createDemo(const QString& dir, const DemoSizes& sizes, QString* message);
 QString demoDatabaseName();
 QString otherDatabaseName();
 
-}  // namespace suitedb
+} // namespace suitedb

@@ -249,7 +249,8 @@ private slots:
         });
         QTest::mouseClick(w.btnEmpresa, Qt::LeftButton);
         QCOMPARE(config(QStringLiteral("BD")), QStringLiteral("EMPRESA2"));
-        QCOMPARE(WindowOpener::takeOpened(), (QStringList{QStringLiteral("TLogin"), QStringLiteral("TActualiza")}));
+        QCOMPARE(WindowOpener::takeOpened(),
+                 (QStringList{QStringLiteral("TLogin"), QStringLiteral("TActualiza")}));
         QCOMPARE(shownDatabase, QStringLiteral("EMPRESA2"));
         QVERIFY(w.isClosed());
         QVERIFY(MessageBox::shown().isEmpty());
@@ -296,7 +297,8 @@ private slots:
         QTest::newRow("BD missing") << "" << settings;
         QTest::newRow("BD empty") << "BD=" << settings;
         QTest::newRow("BD master") << "BD=master" << settings;
-        QTest::newRow("BD chosen") << "BD=EMPRESA1" << QStringList{QStringLiteral("TLogin"), QStringLiteral("TActualiza")};
+        QTest::newRow("BD chosen") << "BD=EMPRESA1"
+                                   << QStringList{QStringLiteral("TLogin"), QStringLiteral("TActualiza")};
     }
     void firstWindow()
     {

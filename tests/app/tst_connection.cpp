@@ -26,8 +26,9 @@ private slots:
     void startupSlotsInOrder()
     {
         AppData::createStartupSlots();
-        QCOMPARE(AppData::names(), (QStringList{"oAdo", "oConexion", "oOperacion", "oTipo", "oUsuario", "oEmpresa",
-                                                "cDataBase", "cNombre.Empresa", "cRFC.Empresa", "cRP.Empresa"}));
+        QCOMPARE(AppData::names(),
+                 (QStringList{"oAdo", "oConexion", "oOperacion", "oTipo", "oUsuario", "oEmpresa", "cDataBase",
+                              "cNombre.Empresa", "cRFC.Empresa", "cRP.Empresa"}));
         QCOMPARE(AppData::value(QStringLiteral("cDataBase")).toString(), QString(50, QLatin1Char(' ')));
         QCOMPARE(AppData::value(QStringLiteral("cNombre.Empresa")).toString().size(), 250);
         QCOMPARE(AppData::value(QStringLiteral("cRP.Empresa")).toString(), QString(20, QLatin1Char(' ')));
@@ -71,15 +72,20 @@ private slots:
         QTest::addColumn<QString>("autowin");
         QTest::addColumn<QString>("expected");
         const QString tail = QStringLiteral(
-            ";Initial Catalog=EMPRESA;Data Source=srv\\SQL;Use Procedure for Prepare=1;Auto Translate=True;Packet "
+            ";Initial Catalog=EMPRESA;Data Source=srv\\SQL;Use Procedure for Prepare=1;Auto "
+            "Translate=True;Packet "
             "Size=4096;  Use Encryption for Data=False;Tag with column collation when possible=False");
         QTest::newRow("missing: SQL login")
-            << QString() << QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;User ID=sa") + tail;
+            << QString()
+            << QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;User ID=sa") + tail;
         QTest::newRow("lower-case .f.")
-            << "AUTOWIN= .f. \n" << QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;User ID=sa") + tail;
+            << "AUTOWIN= .f. \n"
+            << QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;User ID=sa") + tail;
         QTest::newRow("windows authentication keeps the user")
             << "autowin=.T.\n"
-            << QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;Trusted_Connection=yes;User ID=sa") + tail;
+            << QStringLiteral(
+                   "Provider=SQLOLEDB.1;Persist Security Info=False;Trusted_Connection=yes;User ID=sa") +
+                   tail;
     }
     void conectaBuildsTheSuiteConnectionString()
     {
@@ -92,7 +98,7 @@ private slots:
         f.write(("[Config]\nSERVER=srv\\SQL\nBD=EMPRESA\nID=sa\nPWD=secreto\n" + autowin).toUtf8());
         f.close();
         DataSource ds;
-        ErrorCapture noServerHere;  // the connection itself is not what this checks
+        ErrorCapture noServerHere; // the connection itself is not what this checks
         Conecta(&ds);
         QCOMPARE(ds.connectionString(), expected);
         QCOMPARE(ds.user(), QStringLiteral("sa"));
@@ -119,8 +125,8 @@ private slots:
         fx.writeConfig(QStringLiteral("AUN_NO"), QStringLiteral("AUTOWIN=.f.\nID=sa\nPWD=x\n"));
         clsConexion c;
         QVERIFY(c.Conexion() == nullptr);
-        QCOMPARE(c.connectionString(), QStringLiteral("provider=SQLOLEDB;OLE DB Services= -2;server=") + fx.server() +
-                                           QStringLiteral(";database=AUN_NO;uid=sa;pwd=x;"));
+        QCOMPARE(c.connectionString(), QStringLiteral("provider=SQLOLEDB;OLE DB Services= -2;server=") +
+                                           fx.server() + QStringLiteral(";database=AUN_NO;uid=sa;pwd=x;"));
         const auto boxes = MessageBox::takeShown();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].title, QStringLiteral("CONEXION NO REALIZADA."));
@@ -132,7 +138,8 @@ private slots:
         QVERIFY(cn != nullptr);
         DbError e;
         ResultSet ignored;
-        QVERIFY(cn->run(QStringLiteral("create table s (codigo varchar(10), nombre varchar(40))"), &ignored, &e));
+        QVERIFY(
+            cn->run(QStringLiteral("create table s (codigo varchar(10), nombre varchar(40))"), &ignored, &e));
         Recordset rs;
         QVERIFY(rs.Open(QStringLiteral("select codigo, nombre from s"), cn));
         QVERIFY(rs.Eof());

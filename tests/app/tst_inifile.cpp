@@ -31,12 +31,14 @@ private slots:
     {
         IniFile ini(path());
         QCOMPARE(ini.read(QStringLiteral("VARIABLES"), QStringLiteral("webservice")), QString());
-        QCOMPARE(ini.read(QStringLiteral("CONFIG"), QStringLiteral("autowin"), QStringLiteral(".F.")), QStringLiteral(".F."));
+        QCOMPARE(ini.read(QStringLiteral("CONFIG"), QStringLiteral("autowin"), QStringLiteral(".F.")),
+                 QStringLiteral(".F."));
         QVERIFY(!QFileInfo::exists(path()));
         QVERIFY(ini.write(QStringLiteral("VARIABLES"), QStringLiteral("webservice"), QStringLiteral(".F.")));
         QCOMPARE(bytes(), QByteArray("[VARIABLES]\nwebservice=.F.\n"));
         // It may hold the SQL login's password.
-        QCOMPARE(QFileInfo(path()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+        QCOMPARE(QFileInfo(path()).permissions() &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                  QFileDevice::Permissions());
     }
 
@@ -44,9 +46,12 @@ private slots:
     {
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
-        QTest::newRow("as written") << "CONFIG" << "SERVER";
-        QTest::newRow("lower") << "config" << "server";
-        QTest::newRow("mixed") << "Config" << "Server";
+        QTest::newRow("as written") << "CONFIG"
+                                    << "SERVER";
+        QTest::newRow("lower") << "config"
+                               << "server";
+        QTest::newRow("mixed") << "Config"
+                               << "Server";
     }
     void namesMatchWithoutRegardToCase()
     {
@@ -71,10 +76,11 @@ private slots:
             "[NOMINA]\r\n"
             "Periodo=12\r\n"
             "[config]\r\n"
-            "BD=duplicada");  // no final line end
+            "BD=duplicada"); // no final line end
         IniFile ini(path());
         QCOMPARE(ini.read(QStringLiteral("config"), QStringLiteral("server")), QStringLiteral("srv1"));
-        QCOMPARE(ini.read(QStringLiteral("config"), QStringLiteral("bd"), QStringLiteral("none")), QStringLiteral("none"));
+        QCOMPARE(ini.read(QStringLiteral("config"), QStringLiteral("bd"), QStringLiteral("none")),
+                 QStringLiteral("none"));
         QVERIFY(ini.write(QStringLiteral("CONFIG"), QStringLiteral("BD"), QStringLiteral("EMPRESA")));
         QCOMPARE(bytes(), QByteArray("; written by the payroll module\r\n"
                                      "garbage without equals\r\n"
@@ -98,9 +104,11 @@ private slots:
         QTest::newRow("utf-8 with byte-order mark")
             << QByteArray("\xEF\xBB\xBF[VARIABLES]\r\nUsuario=Peña\r\n") << QStringLiteral("Peña")
             << QByteArray("\xEF\xBB\xBF[VARIABLES]\r\nUsuario=Peña\r\nwebservice=.F.\r\n");
-        QTest::newRow("windows-1252")
-            << QByteArray("[VARIABLES]\r\nUsuario=Pe\xF1" "a\r\n") << QStringLiteral("Peña")
-            << QByteArray("[VARIABLES]\r\nUsuario=Pe\xF1" "a\r\nwebservice=.F.\r\n");
+        QTest::newRow("windows-1252") << QByteArray("[VARIABLES]\r\nUsuario=Pe\xF1"
+                                                    "a\r\n")
+                                      << QStringLiteral("Peña")
+                                      << QByteArray("[VARIABLES]\r\nUsuario=Pe\xF1"
+                                                    "a\r\nwebservice=.F.\r\n");
     }
     void windowsEncodings()
     {

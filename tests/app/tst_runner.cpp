@@ -23,7 +23,8 @@ class TestRunner : public QObject
         p.start(QStringLiteral(ZV_BINARY), args);
         if (!p.waitForFinished(60000))
             return {-1, QString(), QStringLiteral("timed out")};
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
     }
 
     std::unique_ptr<EmbeddedFixture> fx;
@@ -34,8 +35,9 @@ private slots:
         fx = std::make_unique<EmbeddedFixture>();
         QVERIFY(fx->createDatabase(QStringLiteral("EMPRESA")));
         auto db = fx->connect(QStringLiteral("EMPRESA"));
-        QVERIFY(db->Execute(QStringLiteral("create table usuarios (usuario varchar(20), alta datetime, dia date, "
-                                           "nota varchar(40), monto numeric(10,2))")));
+        QVERIFY(
+            db->Execute(QStringLiteral("create table usuarios (usuario varchar(20), alta datetime, dia date, "
+                                       "nota varchar(40), monto numeric(10,2))")));
         QVERIFY(db->Execute(QStringLiteral(
             "insert into usuarios values ('ANA', '2026-12-01 08:30:00', '20261201', NULL, 2.5)")));
         fx->writeConfig(QStringLiteral("EMPRESA"));
@@ -43,30 +45,36 @@ private slots:
 
     void listsDatabasesWithATabInTheStatement()
     {
-        const Run r = zevi({QStringLiteral("--sql"), QStringLiteral(" select name\tfrom master.sys.databases ")},
-                           fx->workDir());
+        const Run r =
+            zevi({QStringLiteral("--sql"), QStringLiteral(" select name\tfrom master.sys.databases ")},
+                 fx->workDir());
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QStringLiteral("name\nmaster\nEMPRESA\n"));
     }
 
     void headerOnlyWhenNoRow()
     {
-        const Run r = zevi({QStringLiteral("--sql"), QStringLiteral(" Select usuario from usuarios where usuario='nadie'")},
-                           fx->workDir());
+        const Run r = zevi(
+            {QStringLiteral("--sql"), QStringLiteral(" Select usuario from usuarios where usuario='nadie'")},
+            fx->workDir());
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QStringLiteral("usuario\n"));
     }
 
     void valuesPrintedAsText()
     {
-        const Run r = zevi({QStringLiteral("--sql"), QStringLiteral("select * from usuarios")}, fx->workDir());
+        const Run r =
+            zevi({QStringLiteral("--sql"), QStringLiteral("select * from usuarios")}, fx->workDir());
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out, QStringLiteral("usuario\talta\tdia\tnota\tmonto\nANA\t2026-12-01T08:30:00\t2026-12-01\t\t2.5\n"));
+        QCOMPARE(
+            r.out,
+            QStringLiteral("usuario\talta\tdia\tnota\tmonto\nANA\t2026-12-01T08:30:00\t2026-12-01\t\t2.5\n"));
     }
 
     void statementWithoutRowsPrintsNothing()
     {
-        const Run r = zevi({QStringLiteral("--sql"), QStringLiteral("update usuarios set nota = 'x'")}, fx->workDir());
+        const Run r =
+            zevi({QStringLiteral("--sql"), QStringLiteral("update usuarios set nota = 'x'")}, fx->workDir());
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QString());
     }
@@ -76,8 +84,11 @@ private slots:
         QTest::addColumn<QString>("config");
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("mentions");
-        QTest::newRow("unknown table") << QString() << "select * from nada" << "Invalid object name 'nada'.\nNative error: 208";
-        QTest::newRow("missing database") << "NOHAY" << "select 1" << "NOHAY";
+        QTest::newRow("unknown table") << QString() << "select * from nada"
+                                       << "Invalid object name 'nada'.\nNative error: 208";
+        QTest::newRow("missing database") << "NOHAY"
+                                          << "select 1"
+                                          << "NOHAY";
     }
     void failures()
     {

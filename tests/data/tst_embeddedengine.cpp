@@ -41,7 +41,8 @@ private slots:
                        {QStringLiteral("@texto"), ParamType::Text},
                        {QStringLiteral("@opcional"), ParamType::Integer, QVariant(7)}},
                       [](ProcContext& ctx) {
-                          ctx.setResult({{QStringLiteral("numero"), QStringLiteral("texto"), QStringLiteral("opcional")},
+                          ctx.setResult({{QStringLiteral("numero"), QStringLiteral("texto"),
+                                          QStringLiteral("opcional")},
                                          {ctx.args()},
                                          1});
                       }});
@@ -58,7 +59,7 @@ private slots:
     {
         fx = std::make_unique<EmbeddedFixture>();
         QVERIFY(fx->createDatabase(QStringLiteral("EMPRESA1")));
-        db = fx->connect(QStringLiteral("empresa1"));  // names match without regard to case
+        db = fx->connect(QStringLiteral("empresa1")); // names match without regard to case
         QVERIFY(db->isConnected());
         DbError e;
         run(QStringLiteral("CREATE TABLE notas (id int IDENTITY(1,1), texto VARCHAR(100), fecha DATETIME, "
@@ -147,7 +148,8 @@ private slots:
                            "values ('x', getdate(), '20260131', '12.50', '4294967295')"));
         run(QStringLiteral("insert into notas (texto, fecha, dia, monto, cuenta) "
                            "values ('y', '20261201', '2026-02-01', 3, 7)"));
-        const ResultSet rs = run(QStringLiteral("select fecha, dia, monto, cuenta, texto from notas order by id"));
+        const ResultSet rs =
+            run(QStringLiteral("select fecha, dia, monto, cuenta, texto from notas order by id"));
         QCOMPARE(rs.rows.size(), 2);
         QCOMPARE(rs.rows[0][0], QVariant(QDateTime(QDate(2026, 12, 12), QTime(10, 20, 30, 400))));
         QCOMPARE(rs.rows[0][1], QVariant(QDate(2026, 1, 31)));
@@ -178,12 +180,18 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("literal");
         QTest::addColumn<bool>("equal");
-        QTest::newRow("case") << "ana" << "ANA" << true;
-        QTest::newRow("trailing blanks") << "ana " << "ANA" << true;
-        QTest::newRow("leading blanks count") << " ana" << "ana" << false;
-        QTest::newRow("accented capital") << "josé" << "JOSÉ" << true;
-        QTest::newRow("accents count") << "jose" << "josé" << false;
-        QTest::newRow("eñe") << "peña" << "PEÑA" << true;
+        QTest::newRow("case") << "ana"
+                              << "ANA" << true;
+        QTest::newRow("trailing blanks") << "ana "
+                                         << "ANA" << true;
+        QTest::newRow("leading blanks count") << " ana"
+                                              << "ana" << false;
+        QTest::newRow("accented capital") << "josé"
+                                          << "JOSÉ" << true;
+        QTest::newRow("accents count") << "jose"
+                                       << "josé" << false;
+        QTest::newRow("eñe") << "peña"
+                             << "PEÑA" << true;
     }
     void suiteCollationComparesLikeTheServer()
     {
@@ -191,14 +199,16 @@ private slots:
         QFETCH(QString, literal);
         QFETCH(bool, equal);
         run(QStringLiteral("insert into notas (texto) values (%1)").arg(Sql::quote(stored)));
-        const ResultSet rs = run(QStringLiteral("select count(*) from notas where texto = %1").arg(Sql::quote(literal)));
+        const ResultSet rs =
+            run(QStringLiteral("select count(*) from notas where texto = %1").arg(Sql::quote(literal)));
         QCOMPARE(rs.rows[0][0].toLongLong(), equal ? 1 : 0);
     }
 
     void collationOrdersEneAfterN()
     {
         for (const char* t : {"ñu", "nz", "oa", "Na"})
-            run(QStringLiteral("insert into notas (texto) values (%1)").arg(Sql::quote(QString::fromUtf8(t))));
+            run(QStringLiteral("insert into notas (texto) values (%1)")
+                    .arg(Sql::quote(QString::fromUtf8(t))));
         const ResultSet rs = run(QStringLiteral("select texto from notas order by texto"));
         QStringList order;
         for (const auto& r : rs.rows)
@@ -215,17 +225,22 @@ private slots:
         QTest::newRow("string + concatenation")
             << "Select texto + ' - ' + texto from notas where id=1" << QVariantList{"uno - uno"};
         QTest::newRow("numbers still add") << "select id + 1 from notas where id = 1" << QVariantList{2LL};
-        QTest::newRow("rtrim, upper") << " SELECT RTRIM(UPPER(texto)) FROM NOTAS where id=1" << QVariantList{"UNO"};
-        QTest::newRow("distinct(x)") << "SELECT distinct(texto),'' FROM notas where id<>2" << QVariantList{"uno", ""};
+        QTest::newRow("rtrim, upper")
+            << " SELECT RTRIM(UPPER(texto)) FROM NOTAS where id=1" << QVariantList{"UNO"};
+        QTest::newRow("distinct(x)") << "SELECT distinct(texto),'' FROM notas where id<>2"
+                                     << QVariantList{"uno", ""};
         QTest::newRow("bracketed names, dbo")
             << "select [texto] from [dbo].[notas] where [id] = 1" << QVariantList{"uno"};
         QTest::newRow("top") << "select top 1 texto from notas order by id desc" << QVariantList{QVariant()};
         QTest::newRow("top in a subquery")
-            << "select count(*) from notas where id in (select top 1 id from notas order by id)" << QVariantList{1LL};
-        QTest::newRow("with (nolock)") << "select texto from notas with (nolock) where id=1" << QVariantList{"uno"};
+            << "select count(*) from notas where id in (select top 1 id from notas order by id)"
+            << QVariantList{1LL};
+        QTest::newRow("with (nolock)")
+            << "select texto from notas with (nolock) where id=1" << QVariantList{"uno"};
         QTest::newRow("tab between words") << "select\ttexto\tfrom notas where id=1" << QVariantList{"uno"};
         QTest::newRow("count(*) unnamed") << "select count(*) from notas" << QVariantList{2LL};
-        QTest::newRow("comments") << "select /* a */ texto -- b\n from notas where id=1" << QVariantList{"uno"};
+        QTest::newRow("comments") << "select /* a */ texto -- b\n from notas where id=1"
+                                  << QVariantList{"uno"};
         QTest::newRow("if exists runs the statement")
             << "if exists (select * from notas) select 'si'" << QVariantList{"si"};
         QTest::newRow("case expression")
@@ -262,22 +277,24 @@ private slots:
     {
         const QString create = QStringLiteral(
             " if not exists (select * from dbo.sysobjects   where id = object_id(N'ActualizaDB') and "
-            "OBJECTPROPERTY(id, N'IsUserTable') = 1)  CREATE TABLE dbo.ActualizaDB (Script   VARCHAR(100), Fecha    "
+            "OBJECTPROPERTY(id, N'IsUserTable') = 1)  CREATE TABLE dbo.ActualizaDB (Script   VARCHAR(100), "
+            "Fecha    "
             "DATETIME, Hora     VARCHAR(20), Longitud NUMERIC(10,0), CheckSum NUMERIC(15,0) ) ON [Primary]");
         DbError e;
         run(create, &e);
         QVERIFY2(!e.isSet(), qPrintable(e.message));
-        run(create, &e);  // the second time it exists and nothing happens
+        run(create, &e); // the second time it exists and nothing happens
         QVERIFY2(!e.isSet(), qPrintable(e.message));
-        run(QStringLiteral("insert into dbo.ActualizaDB (Script,Longitud,Fecha,Hora,CheckSum)Values('ActualizaDB_1.Sql',"
-                           "'120','20261130','08:15:00','3735928559')"));
+        run(QStringLiteral(
+            "insert into dbo.ActualizaDB (Script,Longitud,Fecha,Hora,CheckSum)Values('ActualizaDB_1.Sql',"
+            "'120','20261130','08:15:00','3735928559')"));
         run(QStringLiteral(" update dbo.ActualizaDB set Longitud='130', Fecha='20261201', Hora='09:00:00', "
                            "CheckSum='12'  where Script = 'actualizadb_1.sql '"));
-        const ResultSet rs = run(QStringLiteral(
-            "select  Script,Longitud,Fecha,Hora,CheckSum from dbo.ActualizaDB  where script='ACTUALIZADB_1.SQL'"));
+        const ResultSet rs = run(QStringLiteral("select  Script,Longitud,Fecha,Hora,CheckSum from "
+                                                "dbo.ActualizaDB  where script='ACTUALIZADB_1.SQL'"));
         QCOMPARE(rs.rows.size(), 1);
-        QCOMPARE(rs.rows[0],
-                 (QVariantList{"ActualizaDB_1.Sql", 130LL, QDateTime(QDate(2026, 12, 1), QTime(0, 0)), "09:00:00", 12LL}));
+        QCOMPARE(rs.rows[0], (QVariantList{"ActualizaDB_1.Sql", 130LL,
+                                           QDateTime(QDate(2026, 12, 1), QTime(0, 0)), "09:00:00", 12LL}));
     }
 
     void catalogueListsDatabasesAndMarks()
@@ -292,9 +309,10 @@ private slots:
             names << r[0].toString();
         QCOMPARE(names, (QStringList{"master", "EMPRESA1", "Otra"}));
         for (const auto& [database, marked] : {std::pair{"EMPRESA1", 1}, std::pair{"Otra", 0}}) {
-            QVERIFY(master->run(QStringLiteral(" select [name] from [%1].[dbo].[sysobjects] where  [name] = 'capa_lugar'")
-                                    .arg(QLatin1String(database)),
-                                &rs));
+            QVERIFY(master->run(
+                QStringLiteral(" select [name] from [%1].[dbo].[sysobjects] where  [name] = 'capa_lugar'")
+                    .arg(QLatin1String(database)),
+                &rs));
             QCOMPARE(rs.rows.size(), marked);
         }
         ErrorCapture capture;
@@ -366,8 +384,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(fx->folder() + QStringLiteral("/NoHay.sqlite")));
 
         DataSource nowhere;
-        nowhere.setConnectionString(
-            ConnectionStrings::formDataSource(QString(), QStringLiteral("X"), QStringLiteral("sqlite:/no/such/dir"), true));
+        nowhere.setConnectionString(ConnectionStrings::formDataSource(
+            QString(), QStringLiteral("X"), QStringLiteral("sqlite:/no/such/dir"), true));
         nowhere.setConnected(true);
         QCOMPARE(capture.errors.size(), 2);
         QVERIFY(capture.errors[1].message.contains(QStringLiteral("/no/such/dir")));

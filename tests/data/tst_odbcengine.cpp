@@ -33,8 +33,9 @@ private slots:
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
             QSKIP("Qt's ODBC driver is not installed");
         auto ds = source();
-        QVERIFY(ds->Execute(QStringLiteral("create table t (n integer, d numeric(10,2), s varchar(20), f date, "
-                                           "h datetime, z integer)")));
+        QVERIFY(
+            ds->Execute(QStringLiteral("create table t (n integer, d numeric(10,2), s varchar(20), f date, "
+                                       "h datetime, z integer)")));
         QVERIFY(ds->Execute(QStringLiteral("insert into t values (42, 3.25, 'año', '2026-12-01', "
                                            "'2026-12-01 10:11:12', NULL)")));
     }
@@ -82,7 +83,8 @@ private slots:
         QVERIFY(!q.Create());
         QCOMPARE(q.RecCount(), 0);
         QCOMPARE(capture.errors.size(), 1);
-        QVERIFY2(capture.errors[0].message.contains(QStringLiteral("no_existe")), qPrintable(capture.errors[0].message));
+        QVERIFY2(capture.errors[0].message.contains(QStringLiteral("no_existe")),
+                 qPrintable(capture.errors[0].message));
         QVERIFY(capture.errors[0].nativeCode != 0);
     }
 
@@ -123,7 +125,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!ds.setConnected(true));
-        QVERIFY2(clock.elapsed() < (OdbcEngine::loginTimeoutSeconds + 10) * 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < (OdbcEngine::loginTimeoutSeconds + 10) * 1000,
+                 qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(capture.errors.size(), 1);
         qInfo() << "gave up after" << clock.elapsed() << "ms:" << capture.errors[0].message;
     }
@@ -139,12 +142,13 @@ private slots:
                "PWD={p}}w=d;x};Encrypt=no";
         QTest::newRow("windows authentication")
             << "ODBC Driver 17 for SQL Server" << true
-            << "DRIVER={ODBC Driver 17 for SQL Server};SERVER={srv\\INST};DATABASE={EMP;RESA};Trusted_Connection=yes;"
+            << "DRIVER={ODBC Driver 17 for SQL "
+               "Server};SERVER={srv\\INST};DATABASE={EMP;RESA};Trusted_Connection=yes;"
                "Encrypt=no";
-        QTest::newRow("freetds")
-            << "FreeTDS" << false
-            << "DRIVER={FreeTDS};SERVER={srv\\INST};DATABASE={EMP;RESA};UID={sa};PWD={p}}w=d;x};TDS_Version=7.4;"
-               "ClientCharset=UTF-8";
+        QTest::newRow("freetds") << "FreeTDS" << false
+                                 << "DRIVER={FreeTDS};SERVER={srv\\INST};DATABASE={EMP;RESA};UID={sa};PWD={p}"
+                                    "}w=d;x};TDS_Version=7.4;"
+                                    "ClientCharset=UTF-8";
     }
     void connectionStringIsBraceEscaped()
     {

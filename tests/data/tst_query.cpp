@@ -58,7 +58,8 @@ private slots:
         QVERIFY(!q->Eof());
         QVERIFY(q->oFieldByName(QStringLiteral("alta")).FieldGet().isNull());
         q->GoTop();
-        QCOMPARE(q->oFieldByName(QStringLiteral("alta")).FieldGet(), QVariant(QDateTime(QDate(2026, 1, 1), QTime(0, 0))));
+        QCOMPARE(q->oFieldByName(QStringLiteral("alta")).FieldGet(),
+                 QVariant(QDateTime(QDate(2026, 1, 1), QTime(0, 0))));
         QVERIFY(q->oFieldByName(QStringLiteral("nada")).FieldGet().isNull());
     }
 
@@ -84,7 +85,8 @@ private slots:
         QTest::addColumn<QString>("statement");
         QTest::addColumn<bool>("result");
         QTest::addColumn<int>("errorsShown");
-        QTest::newRow("update matching nothing succeeds") << "update u set dias = 1 where usuario = 'nadie'" << true << 0;
+        QTest::newRow("update matching nothing succeeds")
+            << "update u set dias = 1 where usuario = 'nadie'" << true << 0;
         QTest::newRow("empty text sends nothing") << "" << false << 0;
         QTest::newRow("failure is shown") << "insert into no_existe values (1)" << false << 1;
     }

@@ -12,11 +12,16 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("quoted");
-        QTest::newRow("plain") << "ADMINISTRADOR" << "'ADMINISTRADOR'";
-        QTest::newRow("embedded quote") << "O'Hara" << "'O''Hara'";
-        QTest::newRow("only quotes") << "''" << "''''''";
-        QTest::newRow("empty") << "" << "''";
-        QTest::newRow("blanks kept") << " a " << "' a '";
+        QTest::newRow("plain") << "ADMINISTRADOR"
+                               << "'ADMINISTRADOR'";
+        QTest::newRow("embedded quote") << "O'Hara"
+                                        << "'O''Hara'";
+        QTest::newRow("only quotes") << "''"
+                                     << "''''''";
+        QTest::newRow("empty") << ""
+                               << "''";
+        QTest::newRow("blanks kept") << " a "
+                                     << "' a '";
     }
     void quoting()
     {
@@ -30,13 +35,20 @@ private slots:
         QTest::addColumn<qlonglong>("number");
         QTest::addColumn<QString>("nines");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("nine") << 6LL << "999999999" << "        6";
-        QTest::newRow("eight") << 12345678LL << "99999999" << "12345678";
-        QTest::newRow("six") << 0LL << "999999" << "     0";
-        QTest::newRow("five") << 42LL << "99999" << "   42";
-        QTest::newRow("four") << 7LL << "9999" << "   7";
-        QTest::newRow("too wide") << 100000LL << "9999" << "****";
-        QTest::newRow("negative") << -5LL << "9999" << "  -5";
+        QTest::newRow("nine") << 6LL << "999999999"
+                              << "        6";
+        QTest::newRow("eight") << 12345678LL << "99999999"
+                               << "12345678";
+        QTest::newRow("six") << 0LL << "999999"
+                             << "     0";
+        QTest::newRow("five") << 42LL << "99999"
+                              << "   42";
+        QTest::newRow("four") << 7LL << "9999"
+                              << "   7";
+        QTest::newRow("too wide") << 100000LL << "9999"
+                                  << "****";
+        QTest::newRow("negative") << -5LL << "9999"
+                                  << "  -5";
     }
     void pictures()
     {

@@ -34,20 +34,24 @@ bool isSessionSetting(const QList<Token>& tokens)
 {
     if (tokens.size() < 2 || !tokens[0].isWord("set"))
         return false;
-    static const QStringList harmless = {QStringLiteral("nocount"),      QStringLiteral("ansi_nulls"),
-                                         QStringLiteral("quoted_identifier"), QStringLiteral("ansi_padding"),
-                                         QStringLiteral("ansi_warnings"), QStringLiteral("xact_abort"),
-                                         QStringLiteral("arithabort"),   QStringLiteral("dateformat"),
+    static const QStringList harmless = {QStringLiteral("nocount"),
+                                         QStringLiteral("ansi_nulls"),
+                                         QStringLiteral("quoted_identifier"),
+                                         QStringLiteral("ansi_padding"),
+                                         QStringLiteral("ansi_warnings"),
+                                         QStringLiteral("xact_abort"),
+                                         QStringLiteral("arithabort"),
+                                         QStringLiteral("dateformat"),
                                          QStringLiteral("concat_null_yields_null")};
     return harmless.contains(tokens[1].text.toLower());
 }
 
-}  // namespace
+} // namespace
 
 struct EmbeddedEngine::Impl
 {
     int tranCount = 0;
-    QHash<QString, QString> sysobjectsTables;  // lower-case database -> temporary table
+    QHash<QString, QString> sysobjectsTables; // lower-case database -> temporary table
     // lower-case column name -> 1 date, 2 date-time, 0 neither or mixed; rebuilt after DDL
     std::optional<QHash<QString, int>> dateColumns;
 };
@@ -105,18 +109,20 @@ bool EmbeddedEngine::createDatabase(const QString& folder, const QString& databa
         return false;
     }
     if (!databaseFile(folder, database).isEmpty()) {
-        *error = {QStringLiteral("Database '%1' already exists. Choose a different database name.").arg(database),
-                  1801};
+        *error = {
+            QStringLiteral("Database '%1' already exists. Choose a different database name.").arg(database),
+            1801};
         return false;
     }
     const QString path = QDir(folder).absoluteFilePath(database + QLatin1String(kSuffix));
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK)
         sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA user_version=1;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        *error = {QStringLiteral("Cannot create database '%1': %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db))),
+        *error = {QStringLiteral("Cannot create database '%1': %2")
+                      .arg(path, QString::fromUtf8(sqlite3_errmsg(db))),
                   1802};
         sqlite3_close(db);
         return false;
@@ -199,7 +205,9 @@ public:
         hooks.currentDatabase = engine->isCatalogue() ? QStringLiteral("master") : engine->database();
         hooks.databasesTable = [this](DbError* e) { return databasesTable(e); };
         hooks.sysobjectsTable = [this](const QString& d, DbError* e) { return sysobjectsTable(d, e); };
-        hooks.tableColumns = [this](const QString& t, QStringList* c, QString* i) { return tableColumns(t, c, i); };
+        hooks.tableColumns = [this](const QString& t, QStringList* c, QString* i) {
+            return tableColumns(t, c, i);
+        };
         hooks.dateColumnKind = [this](const QString& c) { return dateColumnKind(c); };
     }
 
@@ -236,8 +244,9 @@ public:
             return true;
         case Statement::CommitTran:
             if (*tranCount == 0) {
-                *error = {QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."),
-                          3902};
+                *error = {
+                    QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."),
+                    3902};
                 return false;
             }
             if (*tranCount == 1 && !plain("COMMIT", error))
@@ -246,7 +255,8 @@ public:
             return true;
         case Statement::RollbackTran:
             if (*tranCount == 0) {
-                *error = {QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."),
+                *error = {QStringLiteral(
+                              "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."),
                           3903};
                 return false;
             }
@@ -295,7 +305,8 @@ private:
             for (const auto& [column, withTime] : t.dateColumns)
                 if (!dateTriggers(t.createdTable, column, withTime, error))
                     return false;
-        if (s.tokens.first().isWord("create") || s.tokens.first().isWord("alter") || s.tokens.first().isWord("drop"))
+        if (s.tokens.first().isWord("create") || s.tokens.first().isWord("alter") ||
+            s.tokens.first().isWord("drop"))
             dateColumns->reset();
         take(std::move(rs), result, taken);
         return true;
@@ -306,21 +317,25 @@ private:
         const QString fn = withTime ? QStringLiteral("zv_datetime") : QStringLiteral("zv_date");
         const QString col = QStringLiteral("new.") + quoteIdent(column);
         const QString body =
-            QStringLiteral(" WHEN %1 IS NOT NULL AND %1 IS NOT %2(%1) BEGIN "
-                           "SELECT RAISE(ABORT, 'Conversion failed when converting date and/or time from character "
-                           "string.') WHERE %2(%1) IS NULL; "
-                           "UPDATE %3 SET %4 = %2(%1) WHERE rowid = new.rowid; END")
+            QStringLiteral(
+                " WHEN %1 IS NOT NULL AND %1 IS NOT %2(%1) BEGIN "
+                "SELECT RAISE(ABORT, 'Conversion failed when converting date and/or time from character "
+                "string.') WHERE %2(%1) IS NULL; "
+                "UPDATE %3 SET %4 = %2(%1) WHERE rowid = new.rowid; END")
                 .arg(col, fn, quoteIdent(table), quoteIdent(column));
         const QString base = QStringLiteral("zv_date_%1_%2").arg(table, column);
-        const QString sql = QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2").arg(quoteIdent(base + QLatin1String("_i")), quoteIdent(table)) +
-                            body + QStringLiteral("; ") +
-                            QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3")
-                                .arg(quoteIdent(base + QLatin1String("_u")), quoteIdent(column), quoteIdent(table)) +
-                            body;
+        const QString sql =
+            QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2")
+                .arg(quoteIdent(base + QLatin1String("_i")), quoteIdent(table)) +
+            body + QStringLiteral("; ") +
+            QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3")
+                .arg(quoteIdent(base + QLatin1String("_u")), quoteIdent(column), quoteIdent(table)) +
+            body;
         return plain(sql, error);
     }
 
-    bool bindArguments(const Procedure& p, const QList<ProcArgument>& given, QVariantList* out, DbError* error)
+    bool bindArguments(const Procedure& p, const QList<ProcArgument>& given, QVariantList* out,
+                       DbError* error)
     {
         QList<std::optional<ProcArgument>> filled(p.params.size());
         int position = 0;
@@ -332,14 +347,17 @@ private:
                     if (p.params[i].name.compare(a.name, Qt::CaseInsensitive) == 0)
                         index = i;
                 if (index < 0) {
-                    *error = {QStringLiteral("%1 is not a parameter for procedure %2.").arg(a.name, p.name), 8145};
+                    *error = {QStringLiteral("%1 is not a parameter for procedure %2.").arg(a.name, p.name),
+                              8145};
                     return false;
                 }
             } else {
                 ++position;
             }
             if (index >= p.params.size()) {
-                *error = {QStringLiteral("Procedure or function %1 has too many arguments specified.").arg(p.name), 8144};
+                *error = {
+                    QStringLiteral("Procedure or function %1 has too many arguments specified.").arg(p.name),
+                    8144};
                 return false;
             }
             filled[index] = a;
@@ -348,9 +366,11 @@ private:
             const ProcParam& param = p.params[i];
             if (!filled[i] || filled[i]->isDefault) {
                 if (!param.defaultValue) {
-                    *error = {QStringLiteral("Procedure or function '%1' expects parameter '%2', which was not supplied.")
-                                  .arg(p.name, param.name),
-                              201};
+                    *error = {
+                        QStringLiteral(
+                            "Procedure or function '%1' expects parameter '%2', which was not supplied.")
+                            .arg(p.name, param.name),
+                        201};
                     return false;
                 }
                 out->append(*param.defaultValue);
@@ -381,7 +401,8 @@ private:
             }
             case ParamType::Number: {
                 bool ok = true;
-                const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble();
+                const double d =
+                    v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble();
                 if (!ok) {
                     *error = {QStringLiteral("Error converting data type varchar to numeric."), 8114};
                     return false;
@@ -427,7 +448,8 @@ private:
 
     QString databasesTable(DbError* error)
     {
-        if (!plain("CREATE TEMP TABLE IF NOT EXISTS zv_databases (name TEXT COLLATE SUITE, database_id INTEGER); "
+        if (!plain("CREATE TEMP TABLE IF NOT EXISTS zv_databases (name TEXT COLLATE SUITE, database_id "
+                   "INTEGER); "
                    "DELETE FROM temp.zv_databases",
                    error))
             return QString();
@@ -443,7 +465,8 @@ private:
 
     QString sysobjectsTable(const QString& database, DbError* error)
     {
-        const bool current = database.isEmpty() || database.compare(hooks.currentDatabase, Qt::CaseInsensitive) == 0;
+        const bool current =
+            database.isEmpty() || database.compare(hooks.currentDatabase, Qt::CaseInsensitive) == 0;
         QList<sqlite::CatalogueObject> objects;
         if (current) {
             if (!engine->isCatalogue())
@@ -451,20 +474,24 @@ private:
         } else if (database.compare(QLatin1String("master"), Qt::CaseInsensitive) != 0) {
             const QString file = EmbeddedEngine::databaseFile(engine->folder(), database);
             if (file.isEmpty()) {
-                *error = {QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.")
+                *error = {QStringLiteral(
+                              "Database '%1' does not exist. Make sure that the name is entered correctly.")
                               .arg(database),
                           911};
                 return QString();
             }
             sqlite3* other = nullptr;
-            if (sqlite3_open_v2(file.toUtf8().constData(), &other, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-                *error = {QStringLiteral("Cannot open database \"%1\" requested by the login.").arg(database), 4060};
+            if (sqlite3_open_v2(file.toUtf8().constData(), &other, SQLITE_OPEN_READONLY, nullptr) !=
+                SQLITE_OK) {
+                *error = {QStringLiteral("Cannot open database \"%1\" requested by the login.").arg(database),
+                          4060};
                 sqlite3_close(other);
                 return QString();
             }
             sqlite3_busy_timeout(other, 5000);
             objects = sqlite::catalogueObjects(other, nullptr);
-            const bool unreadable = sqlite3_errcode(other) != SQLITE_OK && sqlite3_errcode(other) != SQLITE_DONE;
+            const bool unreadable =
+                sqlite3_errcode(other) != SQLITE_OK && sqlite3_errcode(other) != SQLITE_DONE;
             const DbError otherError = sqlite::lastError(other);
             sqlite3_close(other);
             if (unreadable && objects.isEmpty()) {
@@ -487,8 +514,9 @@ private:
             return QString();
         ResultSet ignored;
         for (const auto& o : objects)
-            if (!sqlite::run(db, QStringLiteral("INSERT INTO temp.%1 VALUES (?, ?, ?, ?, 1, NULL)").arg(table),
-                             {o.name, o.id, o.type + QLatin1Char(' '), o.type + QLatin1Char(' ')}, &ignored, error))
+            if (!sqlite::run(
+                    db, QStringLiteral("INSERT INTO temp.%1 VALUES (?, ?, ?, ?, 1, NULL)").arg(table),
+                    {o.name, o.id, o.type + QLatin1Char(' '), o.type + QLatin1Char(' ')}, &ignored, error))
                 return QString();
         return QStringLiteral("temp.") + table;
     }
@@ -497,7 +525,8 @@ private:
     {
         ResultSet rs;
         DbError ignored;
-        if (!sqlite::run(db, QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"), {table}, &rs, &ignored) ||
+        if (!sqlite::run(db, QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"), {table}, &rs,
+                         &ignored) ||
             rs.rows.isEmpty())
             return false;
         int keys = 0;
@@ -521,13 +550,17 @@ private:
             QHash<QString, int> kinds;
             ResultSet rs;
             DbError ignored;
-            sqlite::run(db,
-                        QStringLiteral("SELECT lower(c.name), upper(c.type) FROM sqlite_master m, pragma_table_info(m.name) c "
-                                       "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite_%'"),
-                        {}, &rs, &ignored);
+            sqlite::run(
+                db,
+                QStringLiteral(
+                    "SELECT lower(c.name), upper(c.type) FROM sqlite_master m, pragma_table_info(m.name) c "
+                    "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite_%'"),
+                {}, &rs, &ignored);
             for (const QVariantList& r : rs.rows) {
                 const QString type = r[1].toString();
-                const int kind = type.contains(QLatin1String("DATETIME")) ? 2 : type == QLatin1String("DATE") ? 1 : 0;
+                const int kind = type.contains(QLatin1String("DATETIME")) ? 2
+                                 : type == QLatin1String("DATE")          ? 1
+                                                                          : 0;
                 const QString name = r[0].toString();
                 kinds.insert(name, kinds.contains(name) && kinds.value(name) != kind ? 0 : kind);
             }
@@ -544,7 +577,7 @@ private:
     std::optional<QHash<QString, int>>* dateColumns;
 };
 
-}  // namespace
+} // namespace
 
 bool EmbeddedEngine::run(const QString& statement, ResultSet* result, DbError* error)
 {
@@ -564,7 +597,8 @@ bool EmbeddedEngine::run(const QString& statement, ResultSet* result, DbError* e
         result->rowsAffected = 0;
         return true;
     }
-    Runner runner(this, m_db, m_registry, &m_impl->tranCount, &m_impl->sysobjectsTables, &m_impl->dateColumns);
+    Runner runner(this, m_db, m_registry, &m_impl->tranCount, &m_impl->sysobjectsTables,
+                  &m_impl->dateColumns);
     bool taken = false;
     for (const Statement& s : statements)
         if (!runner.execute(s, result, &taken, error))

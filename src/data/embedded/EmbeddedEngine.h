@@ -27,7 +27,7 @@ public:
 
     QString folder() const { return m_folder; }
     QString database() const { return m_database; }
-    bool isCatalogue() const;  // connected to "master" (or no database)
+    bool isCatalogue() const; // connected to "master" (or no database)
 
     // The file a database name resolves to, matched without regard to case; empty when none.
     static QString databaseFile(const QString& folder, const QString& database);

@@ -75,4 +75,4 @@ void ProcedureRegistry::remove(const QString& name)
     m_procedures.remove(name.toLower());
 }
 
-}  // namespace embedded
+} // namespace embedded

@@ -24,9 +24,9 @@ struct ProcParam
     {
     }
 
-    QString name;  // with its "@", as SQL Server names it: "@usuario"
+    QString name; // with its "@", as SQL Server names it: "@usuario"
     ParamType type = ParamType::Text;
-    std::optional<QVariant> defaultValue;  // set: the argument may be left out
+    std::optional<QVariant> defaultValue; // set: the argument may be left out
 };
 
 // Thrown by ProcContext when a statement of a procedure body fails or the body calls fail(); the engine
@@ -44,13 +44,13 @@ public:
     ProcContext(sqlite3* db, QString procedure, QVariantList args, std::function<QDateTime()> clock);
 
     const QVariantList& args() const { return m_args; }
-    QVariant arg(int i) const { return m_args.value(i); }  // 0-based
+    QVariant arg(int i) const { return m_args.value(i); } // 0-based
     QString text(int i) const { return m_args.value(i).toString(); }
     qlonglong integer(int i) const { return m_args.value(i).toLongLong(); }
 
     void exec(const QString& sql, const QVariantList& binds = {});
     ResultSet select(const QString& sql, const QVariantList& binds = {});
-    QVariant scalar(const QString& sql, const QVariantList& binds = {});  // null when no row
+    QVariant scalar(const QString& sql, const QVariantList& binds = {}); // null when no row
     qint64 changes() const;
 
     void setResult(ResultSet result) { m_result = std::move(result); }
@@ -85,13 +85,13 @@ class ProcedureRegistry
 public:
     static ProcedureRegistry& global();
 
-    void add(Procedure procedure);  // replaces one of the same name
+    void add(Procedure procedure); // replaces one of the same name
     const Procedure* find(const QString& name) const;
     QStringList names() const;
     void remove(const QString& name);
 
 private:
-    QHash<QString, Procedure> m_procedures;  // key: lower-case name
+    QHash<QString, Procedure> m_procedures; // key: lower-case name
 };
 
-}  // namespace embedded
+} // namespace embedded

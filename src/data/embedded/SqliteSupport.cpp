@@ -307,7 +307,7 @@ bool bindAll(sqlite3_stmt* st, const QVariantList& binds)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int suiteCompare(const QString& a, const QString& b)
 {
@@ -336,11 +336,12 @@ QDateTime parseCanonical(const QString& s)
     const QDate date(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
     if (s.size() == 10)
         return QDateTime(date, QTime(0, 0));
-    if (s[10] != QLatin1Char(' ') || s[13] != QLatin1Char(':') || s[16] != QLatin1Char(':') || s[19] != QLatin1Char('.'))
+    if (s[10] != QLatin1Char(' ') || s[13] != QLatin1Char(':') || s[16] != QLatin1Char(':') ||
+        s[19] != QLatin1Char('.'))
         return {};
     return QDateTime(date, QTime(digits(s, 11, 2), digits(s, 14, 2), digits(s, 17, 2), digits(s, 20, 3)));
 }
-}  // namespace
+} // namespace
 
 QDateTime parseDateTime(const QString& raw)
 {
@@ -349,8 +350,8 @@ QDateTime parseDateTime(const QString& raw)
     const QString text = raw.trimmed();
     if (text.isEmpty())
         return QDateTime(QDate(1900, 1, 1), QTime(0, 0));
-    static const QRegularExpression compact(
-        QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,3}))?)?)?$"));
+    static const QRegularExpression compact(QStringLiteral(
+        "^(\\d{4})(\\d{2})(\\d{2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,3}))?)?)?$"));
     static const QRegularExpression iso(QStringLiteral(
         "^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,7}))?)?)?$"));
     QRegularExpressionMatch m = compact.match(text);
@@ -409,8 +410,9 @@ QList<CatalogueObject> catalogueObjects(sqlite3* db, const ProcedureRegistry* re
                            "AND name NOT LIKE 'sqlite_%' ORDER BY rowid"),
             {}, &rs, &err)) {
         for (const QVariantList& r : rs.rows)
-            out.append({r[0].toString(), r[1].toLongLong(),
-                        r[2].toString() == QLatin1String("view") ? QStringLiteral("V") : QStringLiteral("U")});
+            out.append(
+                {r[0].toString(), r[1].toLongLong(),
+                 r[2].toString() == QLatin1String("view") ? QStringLiteral("V") : QStringLiteral("U")});
     }
     if (registry) {
         QStringList names = registry->names();
@@ -432,7 +434,7 @@ bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* 
     }
     if (!st) {
         result->rowsAffected = 0;
-        return true;  // nothing but blanks
+        return true; // nothing but blanks
     }
     if (!bindAll(st, binds)) {
         *error = lastError(db);
@@ -486,13 +488,15 @@ DbError mapMessage(const QString& msg)
          "Violation of UNIQUE KEY constraint. Cannot insert duplicate key in object 'dbo.%1'."},
         {"^NOT NULL constraint failed: (\\w+)\\.(\\w+)$", 515,
          "Cannot insert the value NULL into column '%2', table '%1'; column does not allow nulls."},
-        {"^table \"?(\\w+)\"? already exists$", 2714, "There is already an object named '%1' in the database."},
+        {"^table \"?(\\w+)\"? already exists$", 2714,
+         "There is already an object named '%1' in the database."},
         {"^table (\\w+) has \\d+ columns but \\d+ values were supplied$", 213,
          "Column name or number of supplied values does not match table definition."},
         {"^\\d+ values for \\d+ columns$", 110,
          "There are fewer columns in the INSERT statement than values specified in the VALUES clause."},
         {"^no such function: (\\w+)$", 195, "'%1' is not a recognized built-in function name."},
-        {"^Conversion failed.*$", 241, "Conversion failed when converting date and/or time from character string."},
+        {"^Conversion failed.*$", 241,
+         "Conversion failed when converting date and/or time from character string."},
     };
     for (const Rule& r : rules) {
         const QRegularExpression re(QString::fromLatin1(r.pattern));
@@ -507,4 +511,4 @@ DbError mapMessage(const QString& msg)
     return {msg, 50000};
 }
 
-}  // namespace embedded::sqlite
+} // namespace embedded::sqlite

@@ -44,4 +44,4 @@ bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* 
 DbError lastError(sqlite3* db);
 DbError mapMessage(const QString& sqliteMessage);
 
-}  // namespace embedded::sqlite
+} // namespace embedded::sqlite

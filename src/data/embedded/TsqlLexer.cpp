@@ -12,7 +12,7 @@ bool isIdentPart(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#') || c == QLatin1Char('$') ||
            c == QLatin1Char('@');
 }
-}  // namespace
+} // namespace
 
 bool tokenize(const QString& text, QList<Token>* tokens, QString* error)
 {
@@ -41,8 +41,8 @@ bool tokenize(const QString& text, QList<Token>* tokens, QString* error)
         }
         Token t;
         const int start = i;
-        const bool national = (c == QLatin1Char('N') || c == QLatin1Char('n')) && i + 1 < n &&
-                              text[i + 1] == QLatin1Char('\'');
+        const bool national =
+            (c == QLatin1Char('N') || c == QLatin1Char('n')) && i + 1 < n && text[i + 1] == QLatin1Char('\'');
         if (c == QLatin1Char('\'') || national) {
             int j = national ? i + 2 : i + 1;
             QString value;
@@ -61,7 +61,8 @@ bool tokenize(const QString& text, QList<Token>* tokens, QString* error)
                 value += text[j++];
             }
             if (!closed) {
-                *error = QStringLiteral("Unclosed quotation mark after the character string '%1'.").arg(value);
+                *error =
+                    QStringLiteral("Unclosed quotation mark after the character string '%1'.").arg(value);
                 return false;
             }
             t.kind = Token::String;
@@ -87,7 +88,8 @@ bool tokenize(const QString& text, QList<Token>* tokens, QString* error)
                 value += text[j++];
             }
             if (!closed) {
-                *error = QStringLiteral("Unclosed quotation mark after the character string '%1'.").arg(value);
+                *error =
+                    QStringLiteral("Unclosed quotation mark after the character string '%1'.").arg(value);
                 return false;
             }
             t.kind = Token::Identifier;
@@ -98,7 +100,8 @@ bool tokenize(const QString& text, QList<Token>* tokens, QString* error)
             while (j < n && (text[j].isDigit() || text[j] == QLatin1Char('.')))
                 ++j;
             if (j < n && (text[j] == QLatin1Char('e') || text[j] == QLatin1Char('E')) && j + 1 < n &&
-                (text[j + 1].isDigit() || text[j + 1] == QLatin1Char('-') || text[j + 1] == QLatin1Char('+'))) {
+                (text[j + 1].isDigit() || text[j + 1] == QLatin1Char('-') ||
+                 text[j + 1] == QLatin1Char('+'))) {
                 j += 2;
                 while (j < n && text[j].isDigit())
                     ++j;
@@ -135,4 +138,4 @@ bool tokenize(const QString& text, QList<Token>* tokens, QString* error)
     return true;
 }
 
-}  // namespace embedded
+} // namespace embedded

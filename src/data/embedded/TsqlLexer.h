@@ -9,11 +9,14 @@ struct Token
 {
     enum Kind { Word, Identifier, String, Number, Variable, Symbol };
     Kind kind = Symbol;
-    QString text;   // as written
-    QString value;  // identifier without brackets or quotes; string content without quotes, '' undone
-    bool national = false;  // N'...'
+    QString text;          // as written
+    QString value;         // identifier without brackets or quotes; string content without quotes, '' undone
+    bool national = false; // N'...'
 
-    bool isWord(const char* w) const { return kind == Word && text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; }
+    bool isWord(const char* w) const
+    {
+        return kind == Word && text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+    }
     bool isSymbol(const char* s) const { return kind == Symbol && text == QLatin1String(s); }
     bool isName() const { return kind == Word || kind == Identifier; }
     QString name() const { return kind == Identifier ? value : text; }
@@ -23,4 +26,4 @@ struct Token
 // message) for an unclosed quotation mark, bracket or comment.
 bool tokenize(const QString& text, QList<Token>* tokens, QString* error);
 
-}  // namespace embedded
+} // namespace embedded

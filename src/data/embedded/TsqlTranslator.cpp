@@ -12,13 +12,15 @@ namespace {
 const QSet<QString>& statementWords()
 {
     static const QSet<QString> words = {
-        QStringLiteral("select"), QStringLiteral("insert"), QStringLiteral("update"), QStringLiteral("delete"),
-        QStringLiteral("create"), QStringLiteral("drop"),   QStringLiteral("alter"),  QStringLiteral("if"),
-        QStringLiteral("exec"),   QStringLiteral("execute"), QStringLiteral("begin"), QStringLiteral("commit"),
-        QStringLiteral("rollback"), QStringLiteral("declare"), QStringLiteral("print"), QStringLiteral("use"),
-        QStringLiteral("truncate"), QStringLiteral("while"), QStringLiteral("return"), QStringLiteral("grant"),
-        QStringLiteral("else"),   QStringLiteral("end"),    QStringLiteral("merge"),  QStringLiteral("with"),
-        QStringLiteral("set"),    QStringLiteral("raiserror"), QStringLiteral("go")};
+        QStringLiteral("select"),   QStringLiteral("insert"),    QStringLiteral("update"),
+        QStringLiteral("delete"),   QStringLiteral("create"),    QStringLiteral("drop"),
+        QStringLiteral("alter"),    QStringLiteral("if"),        QStringLiteral("exec"),
+        QStringLiteral("execute"),  QStringLiteral("begin"),     QStringLiteral("commit"),
+        QStringLiteral("rollback"), QStringLiteral("declare"),   QStringLiteral("print"),
+        QStringLiteral("use"),      QStringLiteral("truncate"),  QStringLiteral("while"),
+        QStringLiteral("return"),   QStringLiteral("grant"),     QStringLiteral("else"),
+        QStringLiteral("end"),      QStringLiteral("merge"),     QStringLiteral("with"),
+        QStringLiteral("set"),      QStringLiteral("raiserror"), QStringLiteral("go")};
     return words;
 }
 
@@ -26,21 +28,26 @@ const QSet<QString>& statementWords()
 const QSet<QString>& reservedWords()
 {
     static const QSet<QString> words = {
-        QStringLiteral("select"),  QStringLiteral("from"),     QStringLiteral("where"),  QStringLiteral("and"),
-        QStringLiteral("or"),      QStringLiteral("not"),      QStringLiteral("in"),     QStringLiteral("is"),
-        QStringLiteral("null"),    QStringLiteral("like"),     QStringLiteral("between"), QStringLiteral("case"),
-        QStringLiteral("when"),    QStringLiteral("then"),     QStringLiteral("else"),   QStringLiteral("end"),
-        QStringLiteral("as"),      QStringLiteral("on"),       QStringLiteral("join"),   QStringLiteral("inner"),
-        QStringLiteral("left"),    QStringLiteral("right"),    QStringLiteral("outer"),  QStringLiteral("cross"),
-        QStringLiteral("group"),   QStringLiteral("by"),       QStringLiteral("order"),  QStringLiteral("having"),
-        QStringLiteral("union"),   QStringLiteral("all"),      QStringLiteral("distinct"), QStringLiteral("top"),
-        QStringLiteral("into"),    QStringLiteral("values"),   QStringLiteral("insert"), QStringLiteral("update"),
-        QStringLiteral("delete"),  QStringLiteral("set"),      QStringLiteral("exists"), QStringLiteral("asc"),
-        QStringLiteral("desc"),    QStringLiteral("create"),   QStringLiteral("table"),  QStringLiteral("drop"),
-        QStringLiteral("alter"),   QStringLiteral("add"),      QStringLiteral("primary"), QStringLiteral("key"),
-        QStringLiteral("references"), QStringLiteral("default"), QStringLiteral("collate"), QStringLiteral("with"),
-        QStringLiteral("except"),  QStringLiteral("intersect"), QStringLiteral("escape"), QStringLiteral("unique"),
-        QStringLiteral("constraint"), QStringLiteral("index"), QStringLiteral("view"),   QStringLiteral("if")};
+        QStringLiteral("select"),     QStringLiteral("from"),    QStringLiteral("where"),
+        QStringLiteral("and"),        QStringLiteral("or"),      QStringLiteral("not"),
+        QStringLiteral("in"),         QStringLiteral("is"),      QStringLiteral("null"),
+        QStringLiteral("like"),       QStringLiteral("between"), QStringLiteral("case"),
+        QStringLiteral("when"),       QStringLiteral("then"),    QStringLiteral("else"),
+        QStringLiteral("end"),        QStringLiteral("as"),      QStringLiteral("on"),
+        QStringLiteral("join"),       QStringLiteral("inner"),   QStringLiteral("left"),
+        QStringLiteral("right"),      QStringLiteral("outer"),   QStringLiteral("cross"),
+        QStringLiteral("group"),      QStringLiteral("by"),      QStringLiteral("order"),
+        QStringLiteral("having"),     QStringLiteral("union"),   QStringLiteral("all"),
+        QStringLiteral("distinct"),   QStringLiteral("top"),     QStringLiteral("into"),
+        QStringLiteral("values"),     QStringLiteral("insert"),  QStringLiteral("update"),
+        QStringLiteral("delete"),     QStringLiteral("set"),     QStringLiteral("exists"),
+        QStringLiteral("asc"),        QStringLiteral("desc"),    QStringLiteral("create"),
+        QStringLiteral("table"),      QStringLiteral("drop"),    QStringLiteral("alter"),
+        QStringLiteral("add"),        QStringLiteral("primary"), QStringLiteral("key"),
+        QStringLiteral("references"), QStringLiteral("default"), QStringLiteral("collate"),
+        QStringLiteral("with"),       QStringLiteral("except"),  QStringLiteral("intersect"),
+        QStringLiteral("escape"),     QStringLiteral("unique"),  QStringLiteral("constraint"),
+        QStringLiteral("index"),      QStringLiteral("view"),    QStringLiteral("if")};
     return words;
 }
 
@@ -60,8 +67,9 @@ bool isStatementStart(const QList<Token>& tokens, int i, int stmtStart)
     const QString prev = i > 0 ? lower(tokens[i - 1]) : QString();
     const QString first = lower(tokens[stmtStart]);
     if (w == QLatin1String("select")) {
-        if (prev == QLatin1String("union") || prev == QLatin1String("all") || prev == QLatin1String("except") ||
-            prev == QLatin1String("intersect") || prev == QLatin1String("as"))
+        if (prev == QLatin1String("union") || prev == QLatin1String("all") ||
+            prev == QLatin1String("except") || prev == QLatin1String("intersect") ||
+            prev == QLatin1String("as"))
             return false;
         if (first == QLatin1String("insert")) {
             for (int k = stmtStart; k < i; ++k)
@@ -72,11 +80,12 @@ bool isStatementStart(const QList<Token>& tokens, int i, int stmtStart)
         return true;
     }
     if (w == QLatin1String("set"))
-        return first != QLatin1String("update") && prev != QLatin1String("on") && first != QLatin1String("set");
+        return first != QLatin1String("update") && prev != QLatin1String("on") &&
+               first != QLatin1String("set");
     if (w == QLatin1String("update") || w == QLatin1String("delete"))
         return prev != QLatin1String("on");
     if (w == QLatin1String("with"))
-        return false;  // table hints and common table expressions stay with their statement
+        return false; // table hints and common table expressions stay with their statement
     if (w == QLatin1String("end"))
         return true;
     return true;
@@ -114,7 +123,7 @@ public:
         }
         int i = start + 1;
         int depth = t.isSymbol("(") ? 1 : 0;
-        int cases = 0;  // ELSE and END of a CASE expression belong to the statement
+        int cases = 0; // ELSE and END of a CASE expression belong to the statement
         for (; i < tokens.size(); ++i) {
             const Token& c = tokens[i];
             if (c.isSymbol("("))
@@ -130,7 +139,8 @@ public:
         }
         out->tokens = tokens.mid(start, i - start);
         const bool exec = t.isWord("exec") || t.isWord("execute");
-        const bool bare = first && t.kind != Token::Symbol && !(t.kind == Token::Word && statementWords().contains(w)) &&
+        const bool bare = first && t.kind != Token::Symbol &&
+                          !(t.kind == Token::Word && statementWords().contains(w)) &&
                           !(t.kind == Token::Word && reservedWords().contains(w));
         out->kind = (exec || bare) ? Statement::Exec : Statement::Sql;
         *pos = i;
@@ -148,7 +158,8 @@ public:
                 ++depth;
             else if (c.isSymbol(")"))
                 --depth;
-            else if (depth == 0 && c.kind == Token::Word && statementWords().contains(lower(c)) && !c.isWord("set"))
+            else if (depth == 0 && c.kind == Token::Word && statementWords().contains(lower(c)) &&
+                     !c.isWord("set"))
                 break;
         }
         if (i >= tokens.size() || i == condStart) {
@@ -201,7 +212,8 @@ public:
 
     int skipTranTail(int i) const
     {
-        if (i < tokens.size() && (tokens[i].isWord("tran") || tokens[i].isWord("transaction") || tokens[i].isWord("work")))
+        if (i < tokens.size() &&
+            (tokens[i].isWord("tran") || tokens[i].isWord("transaction") || tokens[i].isWord("work")))
             ++i;
         // An optional transaction name.
         if (i < tokens.size() && tokens[i].isName() && !statementWords().contains(lower(tokens[i])))
@@ -225,7 +237,7 @@ struct Item
     Kind kind = Other;
     QString text;
     bool isString = false;
-    QString bare;  // a text literal's value; a name's last part
+    QString bare; // a text literal's value; a name's last part
 };
 
 QString sqlIdent(const QString& name)
@@ -300,7 +312,7 @@ void rewriteConcatenation(QList<Item>* items)
 
 bool isComparison(const Item& it)
 {
-    static const QStringList ops = {QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"),
+    static const QStringList ops = {QStringLiteral("="),  QStringLiteral("<"),  QStringLiteral(">"),
                                     QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>")};
     return it.kind == Item::Other && ops.contains(it.text);
 }
@@ -320,7 +332,8 @@ void rewriteDateLiterals(QList<Item>* items, const TranslationHooks& hooks)
         const QDateTime when = sqlite::parseDateTime(literal.bare);
         if (!literal.isString || !when.isValid() || literal.bare.trimmed().isEmpty())
             return;
-        literal.text = sqlString(kind == 2 ? sqlite::canonicalDateTime(when) : sqlite::canonicalDate(when.date()));
+        literal.text =
+            sqlString(kind == 2 ? sqlite::canonicalDateTime(when) : sqlite::canonicalDate(when.date()));
     };
     QList<Item>& it = *items;
     for (int i = 0; i + 2 < it.size(); ++i) {
@@ -359,7 +372,7 @@ public:
     // Generic statements: names, literals, functions, TOP, hints.
     bool items(int from, int to, QList<Item>* out, DbError* error)
     {
-        QList<QPair<int, QString>> limits;  // depth at which a TOP was read, and its count
+        QList<QPair<int, QString>> limits; // depth at which a TOP was read, and its count
         int depth = 0;
         for (int i = from; i < to; ++i) {
             const Token& t = tokens[i];
@@ -413,7 +426,8 @@ public:
                         return false;
                     }
                     if (k < to && tokens[k].isWord("percent")) {
-                        *error = {QStringLiteral("TOP ... PERCENT is not supported by the embedded engine."), 50010};
+                        *error = {QStringLiteral("TOP ... PERCENT is not supported by the embedded engine."),
+                                  50010};
                         return false;
                     }
                     limits.append({depth, count});
@@ -421,7 +435,7 @@ public:
                     break;
                 }
                 if (w == QLatin1String("with") && i + 1 < to && tokens[i + 1].isSymbol("(")) {
-                    int k = i + 2;  // table hints such as WITH (NOLOCK) mean nothing here
+                    int k = i + 2; // table hints such as WITH (NOLOCK) mean nothing here
                     bool hints = true;
                     for (; k < to && !tokens[k].isSymbol(")"); ++k)
                         if (!(tokens[k].kind == Token::Word || tokens[k].isSymbol(",")))
@@ -435,8 +449,9 @@ public:
                     const QString name = tokens[i + 1].name();
                     out->append({Item::Other, QStringLiteral("COLLATE"), false});
                     out->append({Item::Other,
-                                 name.contains(QLatin1String("_CS"), Qt::CaseInsensitive) ? QStringLiteral("BINARY")
-                                                                                         : QStringLiteral("SUITE"),
+                                 name.contains(QLatin1String("_CS"), Qt::CaseInsensitive)
+                                     ? QStringLiteral("BINARY")
+                                     : QStringLiteral("SUITE"),
                                  false});
                     ++i;
                     break;
@@ -454,7 +469,8 @@ public:
                 QList<const Token*> partTokens{&t};
                 while (end + 2 < to && tokens[end + 1].isSymbol(".") &&
                        (tokens[end + 2].isName() || tokens[end + 2].isSymbol("*"))) {
-                    parts.append(tokens[end + 2].kind == Token::Symbol ? QStringLiteral("*") : tokens[end + 2].name());
+                    parts.append(tokens[end + 2].kind == Token::Symbol ? QStringLiteral("*")
+                                                                       : tokens[end + 2].name());
                     partTokens.append(&tokens[end + 2]);
                     end += 2;
                 }
@@ -475,7 +491,9 @@ public:
 
     bool name(const QStringList& parts, const QList<const Token*>& partTokens, QString* text, DbError* error)
     {
-        auto is = [](const QString& s, const char* w) { return s.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; };
+        auto is = [](const QString& s, const char* w) {
+            return s.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+        };
         const int n = int(parts.size());
         QString database;
         QString schema;
@@ -570,7 +588,8 @@ public:
         int end = i;
         while (end + 2 < tokens.size() && tokens[end + 1].isSymbol(".") && tokens[end + 2].isName())
             end += 2;
-        if (end >= tokens.size() || !tokens[end].isName() || end + 1 >= tokens.size() || !tokens[end + 1].isSymbol("(")) {
+        if (end >= tokens.size() || !tokens[end].isName() || end + 1 >= tokens.size() ||
+            !tokens[end + 1].isSymbol("(")) {
             *error = {QStringLiteral("Incorrect syntax near 'TABLE'."), 102};
             return false;
         }
@@ -643,7 +662,8 @@ public:
         if (constraint) {
             for (int k = from; k < to; ++k)
                 if (!tokens[k].isWord("clustered") && !tokens[k].isWord("nonclustered"))
-                    parts.append(tokens[k].kind == Token::String ? sqlString(tokens[k].value) : identText(tokens[k]));
+                    parts.append(tokens[k].kind == Token::String ? sqlString(tokens[k].value)
+                                                                 : identText(tokens[k]));
             *def = parts.join(QLatin1Char(' '));
             return true;
         }
@@ -689,7 +709,9 @@ public:
             }
             if (identity && (t.isWord("primary") || t.isWord("key")))
                 continue;
-            rest.append(t.kind == Token::String ? sqlString(t.value) : t.kind == Token::Variable ? QString() : identText(t));
+            rest.append(t.kind == Token::String     ? sqlString(t.value)
+                        : t.kind == Token::Variable ? QString()
+                                                    : identText(t));
         }
         static const QStringList textTypes = {QStringLiteral("VARCHAR"), QStringLiteral("NVARCHAR"),
                                               QStringLiteral("CHAR"),    QStringLiteral("NCHAR"),
@@ -726,7 +748,7 @@ QVariant numberValue(const QString& text, bool negative)
     return negative ? -d : d;
 }
 
-}  // namespace
+} // namespace
 
 bool parseBatch(const QList<Token>& tokens, QList<Statement>* statements, DbError* error)
 {
@@ -757,7 +779,8 @@ bool parseCall(const QList<Token>& tokens, QString* procedure, QList<ProcArgumen
         return false;
     }
     if (i + 1 < tokens.size() && tokens[i].kind == Token::Variable) {
-        *error = {QStringLiteral("Return values of procedures are not supported by the embedded engine."), 50010};
+        *error = {QStringLiteral("Return values of procedures are not supported by the embedded engine."),
+                  50010};
         return false;
     }
     // [db.][dbo.]name
@@ -773,11 +796,12 @@ bool parseCall(const QList<Token>& tokens, QString* procedure, QList<ProcArgumen
             named = true;
             i += 2;
         } else if (named) {
-            *error = {QStringLiteral("Must pass parameter number %1 and subsequent parameters as '@name = value'. "
-                                     "After the form '@name = value' has been used, all subsequent parameters "
-                                     "must be passed in the form '@name = value'.")
-                          .arg(args->size() + 1),
-                      119};
+            *error = {
+                QStringLiteral("Must pass parameter number %1 and subsequent parameters as '@name = value'. "
+                               "After the form '@name = value' has been used, all subsequent parameters "
+                               "must be passed in the form '@name = value'.")
+                    .arg(args->size() + 1),
+                119};
             return false;
         }
         if (i >= tokens.size()) {
@@ -787,7 +811,8 @@ bool parseCall(const QList<Token>& tokens, QString* procedure, QList<ProcArgumen
         const Token& t = tokens[i];
         bool negative = false;
         int k = i;
-        if ((t.isSymbol("-") || t.isSymbol("+")) && k + 1 < tokens.size() && tokens[k + 1].kind == Token::Number) {
+        if ((t.isSymbol("-") || t.isSymbol("+")) && k + 1 < tokens.size() &&
+            tokens[k + 1].kind == Token::Number) {
             negative = t.isSymbol("-");
             ++k;
         }
@@ -801,7 +826,7 @@ bool parseCall(const QList<Token>& tokens, QString* procedure, QList<ProcArgumen
         } else if (v.isWord("default")) {
             arg.isDefault = true;
         } else if (v.kind == Token::Word || v.kind == Token::Identifier) {
-            arg.value = v.name();  // a bare word is a text, as SQL Server takes it
+            arg.value = v.name(); // a bare word is a text, as SQL Server takes it
         } else if (v.kind == Token::Variable) {
             *error = {QStringLiteral("Must declare the scalar variable \"%1\".").arg(v.text), 137};
             return false;
@@ -853,8 +878,9 @@ bool translate(const QList<Token>& tokens, const TranslationHooks& hooks, Transl
                                             QStringLiteral("create"), QStringLiteral("drop"),
                                             QStringLiteral("alter"),  QStringLiteral("truncate")};
     if (tokens[0].kind != Token::Word || !supported.contains(first)) {
-        *error = {QStringLiteral("The statement '%1' is not supported by the embedded engine.").arg(tokens[0].text),
-                  50010};
+        *error = {
+            QStringLiteral("The statement '%1' is not supported by the embedded engine.").arg(tokens[0].text),
+            50010};
         return false;
     }
     if (first == QLatin1String("truncate")) {
@@ -878,4 +904,4 @@ bool translate(const QList<Token>& tokens, const TranslationHooks& hooks, Transl
     return t.generic(out, error);
 }
 
-}  // namespace embedded
+} // namespace embedded

@@ -16,8 +16,8 @@ struct Statement
 {
     enum Kind { Sql, Exec, If, Block, BeginTran, CommitTran, RollbackTran };
     Kind kind = Sql;
-    QList<Token> tokens;         // Sql, Exec: the statement; If: the condition
-    QList<Statement> children;   // If: then [, else]; Block: the body
+    QList<Token> tokens;       // Sql, Exec: the statement; If: the condition
+    QList<Statement> children; // If: then [, else]; Block: the body
 };
 
 // Splits a batch into statements as SQL Server reads them: on semicolons and on the words that begin a
@@ -26,7 +26,7 @@ bool parseBatch(const QList<Token>& tokens, QList<Statement>* statements, DbErro
 
 struct ProcArgument
 {
-    QString name;  // "@x" when passed by name
+    QString name; // "@x" when passed by name
     QVariant value;
     bool isDefault = false;
 };
@@ -61,4 +61,4 @@ struct Translation
 bool translate(const QList<Token>& tokens, const TranslationHooks& hooks, Translation* out, DbError* error,
                bool condition = false);
 
-}  // namespace embedded
+} // namespace embedded
