@@ -96,8 +96,13 @@ TLogin::TLogin(QWidget* parent) : Form(parent)
     connect(btnConfigurarBD, &QPushButton::clicked, this, &TLogin::btnConfigurarBDClick);
     connect(btnEntrar, &QPushButton::clicked, this, &TLogin::btnEntrarClick);
     connect(oBtnBmp1, &QPushButton::clicked, this, &TLogin::btnSaliraClick);
-    // Enter in the password field is the same as pressing "Entrar".
+    // Enter in the password field is the same as pressing "Entrar"; in the name field it moves on.
     connect(txtPassword, &QLineEdit::returnPressed, btnEntrar, &QAbstractButton::click);
+    connect(txtUsuario, &QLineEdit::returnPressed, txtPassword, [this] { txtPassword->setFocus(); });
+    setTabOrder(txtUsuario, txtPassword);
+    setTabOrder(txtPassword, btnEntrar);
+    setTabOrder(btnEntrar, oBtnBmp1);
+    setTabOrder(oBtnBmp1, btnConfigurarBD);
 }
 
 TLogin::~TLogin() = default;
@@ -123,6 +128,8 @@ void TLogin::FormInitialize()
         btnConfigurarBDClick();
         return;
     }
+    // The remembered name is offered; the password is what is left to type.
+    (txtUsuario->text().isEmpty() ? txtUsuario : txtPassword)->setFocus();
     Actualiza();
 }
 
