@@ -51,7 +51,7 @@ class TestActualiza : public QObject
         return f.setFileTime(modified, QFileDevice::FileModificationTime);
     }
 
-    static void update(SuiteFixture& s) { DatabaseUpdate(s.observedSource()).Actualiza_BasedeDatos(); }
+    static void update(SuiteFixture& s) { DatabaseUpdate(s.publish()).Actualiza_BasedeDatos(); }
 
     static QString selectFor(const QString& script)
     {
@@ -206,7 +206,7 @@ private slots:
         QVERIFY(s.ready);
         const QString dir = folderOf(s);
         QVERIFY(writeScript(dir, QStringLiteral("ActualizaDB_1.Sql"), content));
-        DatabaseUpdate engine(s.observedSource());
+        DatabaseUpdate engine(s.publish());
         s.log.take();
         QVERIFY(engine.EjecutaCGI(dir + QStringLiteral("/ActualizaDB_1.Sql")));
         QTEST(s.log.take(), "executed");
@@ -290,7 +290,7 @@ private slots:
             if (statement.contains(QStringLiteral("'2b'")))
                 throw Killed{};
         };
-        s.observedSource();
+        s.publish();
         bool killed = false;
         try {
             update(s);
@@ -351,7 +351,7 @@ private slots:
         QVERIFY(s.ready);
         QVERIFY(writeScript(folderOf(s), QStringLiteral("ActualizaDB_1.Sql"),
                             "create table p1 (x int)\r\nGO\r\ncreate table p2 (x int)\r\n\r\nGO\r\n"));
-        s.observedSource();
+        s.publish();
         TActualiza w;
         QList<QList<int>> seen; // visible, value, maximum at each batch
         s.log.onRun = [&](const QString& statement) {

@@ -1,17 +1,10 @@
 #pragma once
 
-// A suite database of the embedded engine holding only the rows a test puts in it, a config.ini that
-// points at it with a logged-in administrator, and an engine wrapper that records the statements a
-// window sends (and fails the ones a test picks).
+// The suite database with a logged-in administrator and the users, profiles, policy and audit rows the
+// window tests need.
 
-#include "app/AppData.h"
-#include "data/DataSource.h"
-#include "data/Engine.h"
-#include "data/Query.h"
 #include "data/Values.h"
-#include "data/embedded/EmbeddedEngine.h"
-#include "suitedb/SuiteDb.h"
-#include "support/EmbeddedFixture.h"
+#include "support/SuiteDatabase.h"
 #include "users/PasswordCodec.h"
 
 #include <QDate>
@@ -22,91 +15,14 @@
 #include <memory>
 #include <utility>
 
-struct StatementLog
-{
-    QStringList statements;
-    // A statement for which this answers true fails as a server error would.
-    std::function<bool(const QString&)> failWhen;
-
-    QStringList take() { return std::exchange(statements, {}); }
-    // The statements seen that begin with `start` (after leading blanks).
-    QStringList starting(const QString& start) const
-    {
-        QStringList found;
-        for (const QString& s : statements)
-            if (s.trimmed().startsWith(start, Qt::CaseInsensitive))
-                found << s;
-        return found;
-    }
-};
-
-class ObservedEngine : public Engine
-{
-public:
-    ObservedEngine(std::unique_ptr<Engine> inner, StatementLog* log) : m_inner(std::move(inner)), m_log(log)
-    {
-    }
-
-    bool open(DbError* error) override { return m_inner->open(error); }
-    void close() override { m_inner->close(); }
-    bool isOpen() const override { return m_inner->isOpen(); }
-    bool run(const QString& statement, ResultSet* result, DbError* error) override
-    {
-        m_log->statements.append(statement);
-        if (m_log->failWhen && m_log->failWhen(statement)) {
-            error->message = QStringLiteral("Timeout expired (provoked by the test)");
-            error->nativeCode = -2;
-            return false;
-        }
-        return m_inner->run(statement, result, error);
-    }
-
-private:
-    std::unique_ptr<Engine> m_inner;
-    StatementLog* m_log;
-};
-
-class ScreensFixture
+class ScreensFixture : public SuiteDatabase
 {
 public:
     explicit ScreensFixture(const QString& administrator = QStringLiteral("ADMINISTRADOR"))
+        : SuiteDatabase(kDatabase, QStringLiteral("[VARIABLES]\nUsuario=%1\n").arg(administrator))
     {
-        suitedb::registerProcedures();
-        ready = fx.createDatabase(kDatabase);
-        DbError error;
-        {
-            EmbeddedEngine engine(fx.folder(), kDatabase);
-            ready = ready && engine.open(&error) && suitedb::createSchema(engine, &error);
-        }
-        fx.writeConfig(kDatabase, QStringLiteral("[VARIABLES]\nUsuario=%1\n").arg(administrator));
-        setup = fx.connect(kDatabase);
-    }
-
-    // A data source published as the program's shared one, whose statements `log` sees.
-    DataSource* publish()
-    {
-        if (!m_published) {
-            m_published = std::make_unique<DataSource>();
-            observe(m_published.get());
-            AppData::setObject(QStringLiteral("oAdo"), m_published.get());
-        }
-        return m_published.get();
-    }
-    // Puts the observer in front of a data source of the program (a window's own, once connected).
-    void observe(DataSource* source)
-    {
-        source->useEngine(
-            std::make_unique<ObservedEngine>(std::make_unique<EmbeddedEngine>(fx.folder(), kDatabase), &log));
-        source->setConnected(true);
-    }
-
-    // Setting up and reading back, out of the log's sight.
-    bool exec(const QString& statement) { return setup->Execute(statement); }
-    RowArray rows(const QString& statement) { return Query::rows(setup.get(), statement); }
-    QVariant scalar(const QString& statement) { return rows(statement).at(1, 1); }
-    int count(const QString& table)
-    {
-        return scalar(QStringLiteral("select count(*) from ") + table).toInt();
+        // A window's failure the tests provoke is a time-out.
+        log.failure = DbError{QStringLiteral("Timeout expired (provoked by the test)"), -2};
     }
 
     struct User
@@ -197,13 +113,5 @@ public:
         return out;
     }
 
-    EmbeddedFixture fx;
-    bool ready = false;
-    std::unique_ptr<DataSource> setup;
-    StatementLog log;
-
     static inline const QString kDatabase = QStringLiteral("EMPRESA");
-
-private:
-    std::unique_ptr<DataSource> m_published;
 };

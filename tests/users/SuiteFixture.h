@@ -1,16 +1,9 @@
 #pragma once
 
-// A suite database of the embedded engine with only the rows a test puts in it, and an engine wrapper
-// that records (and, when told, fails) the statements the program sends.
+// The suite database with the users, grants and policy the user-record and login tests need.
 
-#include "app/AppData.h"
-#include "data/DataSource.h"
-#include "data/Engine.h"
-#include "data/Query.h"
 #include "data/Values.h"
-#include "data/embedded/EmbeddedEngine.h"
-#include "suitedb/SuiteDb.h"
-#include "support/EmbeddedFixture.h"
+#include "support/SuiteDatabase.h"
 #include "users/PasswordCodec.h"
 
 #include <QDate>
@@ -20,89 +13,10 @@
 #include <memory>
 #include <utility>
 
-// What an ObservedEngine saw, and what it is to refuse.
-struct StatementLog
-{
-    QStringList statements;
-    // A statement for which this answers true fails as a server error would.
-    std::function<bool(const QString&)> failWhen;
-    // Called before each statement runs.
-    std::function<void(const QString&)> onRun;
-
-    QStringList take() { return std::exchange(statements, {}); }
-};
-
-class ObservedEngine : public Engine
+class SuiteFixture : public SuiteDatabase
 {
 public:
-    ObservedEngine(std::unique_ptr<Engine> inner, StatementLog* log) : m_inner(std::move(inner)), m_log(log)
-    {
-    }
-
-    bool open(DbError* error) override { return m_inner->open(error); }
-    void close() override { m_inner->close(); }
-    bool isOpen() const override { return m_inner->isOpen(); }
-    bool run(const QString& statement, ResultSet* result, DbError* error) override
-    {
-        m_log->statements.append(statement);
-        if (m_log->onRun)
-            m_log->onRun(statement);
-        if (m_log->failWhen && m_log->failWhen(statement)) {
-            error->message = QStringLiteral("Could not find stored procedure (provoked by the test)");
-            error->nativeCode = 2812;
-            return false;
-        }
-        return m_inner->run(statement, result, error);
-    }
-
-private:
-    std::unique_ptr<Engine> m_inner;
-    StatementLog* m_log;
-};
-
-class SuiteFixture
-{
-public:
-    explicit SuiteFixture(const QString& database = QStringLiteral("EMPRESA")) : m_database(database)
-    {
-        suitedb::registerProcedures();
-        ready = fx.createDatabase(database);
-        DbError error;
-        {
-            EmbeddedEngine engine(fx.folder(), database);
-            ready = ready && engine.open(&error) && suitedb::createSchema(engine, &error);
-        }
-        fx.writeConfig(database);
-        setup = fx.connect(database);
-    }
-
-    // A data source whose statements `log` sees, published as the program's shared one.
-    DataSource* observedSource()
-    {
-        if (!m_observed) {
-            m_observed = std::make_unique<DataSource>();
-            observe(m_observed.get());
-            AppData::setObject(QStringLiteral("oAdo"), m_observed.get());
-        }
-        return m_observed.get();
-    }
-    // Puts the observer in front of a data source of the program (a window's own).
-    void observe(DataSource* source)
-    {
-        source->useEngine(std::make_unique<ObservedEngine>(
-            std::make_unique<EmbeddedEngine>(fx.folder(), m_database), &log));
-        source->setConnected(true);
-    }
-
-    // Setting up and reading back, out of the log's sight.
-    bool exec(const QString& statement) { return setup->Execute(statement); }
-    RowArray rows(const QString& statement) { return Query::rows(setup.get(), statement); }
-    QVariant scalar(const QString& statement) { return rows(statement).at(1, 1); }
-    QList<QVariantList> table(const QString& statement) { return rows(statement).rows(); }
-    int count(const QString& table)
-    {
-        return scalar(QStringLiteral("select count(*) from ") + table).toInt();
-    }
+    explicit SuiteFixture(const QString& database = QStringLiteral("EMPRESA")) : SuiteDatabase(database) {}
 
     bool addUser(const QString& user, const QString& clearPassword,
                  const QDate& expires = QDate(2099, 12, 31), bool active = true)
@@ -154,13 +68,4 @@ public:
                         .arg(p.tiempoDeBloqueo)
                         .arg(p.bloqueaAdmin));
     }
-
-    EmbeddedFixture fx;
-    bool ready = false;
-    std::unique_ptr<DataSource> setup;
-    StatementLog log;
-
-private:
-    QString m_database;
-    std::unique_ptr<DataSource> m_observed;
 };

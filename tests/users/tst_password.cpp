@@ -25,7 +25,7 @@ class TestPassword : public QObject
     // The user "ANA" with password `pwd`, asked over the fixture's database.
     static clsUsuario userOn(SuiteFixture& s, const QString& pwd, const QString& user = QStringLiteral("ANA"))
     {
-        DataSource* ds = s.observedSource();
+        DataSource* ds = s.publish();
         clsUsuario u([ds] { return ds; });
         u.SetUsuario(user);
         u.SetPwd(pwd);

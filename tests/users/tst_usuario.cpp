@@ -14,7 +14,7 @@ class TestUsuario : public QObject
 
     static std::unique_ptr<clsUsuario> userOn(SuiteFixture& s)
     {
-        DataSource* ds = s.observedSource();
+        DataSource* ds = s.publish();
         return std::make_unique<clsUsuario>([ds] { return ds; });
     }
 
