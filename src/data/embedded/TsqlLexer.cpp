@@ -43,39 +43,17 @@ bool tokenize(const QString& text, QList<Token>* tokens, QString* error)
         const int start = i;
         const bool national =
             (c == QLatin1Char('N') || c == QLatin1Char('n')) && i + 1 < n && text[i + 1] == QLatin1Char('\'');
-        if (c == QLatin1Char('\'') || national) {
+        if (c == QLatin1Char('\'') || national || c == QLatin1Char('[') || c == QLatin1Char('"')) {
+            const bool string = c == QLatin1Char('\'') || national;
+            const QChar close = string                  ? QLatin1Char('\'')
+                                : c == QLatin1Char('[') ? QLatin1Char(']')
+                                                        : QLatin1Char('"');
             int j = national ? i + 2 : i + 1;
             QString value;
             bool closed = false;
             while (j < n) {
-                if (text[j] == QLatin1Char('\'')) {
-                    if (j + 1 < n && text[j + 1] == QLatin1Char('\'')) {
-                        value += QLatin1Char('\'');
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++j;
-                    break;
-                }
-                value += text[j++];
-            }
-            if (!closed) {
-                *error =
-                    QStringLiteral("Unclosed quotation mark after the character string '%1'.").arg(value);
-                return false;
-            }
-            t.kind = Token::String;
-            t.value = value;
-            t.national = national;
-            i = j;
-        } else if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
-            int j = i + 1;
-            QString value;
-            bool closed = false;
-            while (j < n) {
                 if (text[j] == close) {
+                    // A doubled closing mark stands for itself.
                     if (j + 1 < n && text[j + 1] == close) {
                         value += close;
                         j += 2;
@@ -92,8 +70,9 @@ bool tokenize(const QString& text, QList<Token>* tokens, QString* error)
                     QStringLiteral("Unclosed quotation mark after the character string '%1'.").arg(value);
                 return false;
             }
-            t.kind = Token::Identifier;
+            t.kind = string ? Token::String : Token::Identifier;
             t.value = value;
+            t.national = national;
             i = j;
         } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && text[i + 1].isDigit())) {
             int j = i;

@@ -540,12 +540,25 @@ public:
     bool generic(Translation* out, DbError* error)
     {
         QList<Item> list;
-        if (!items(0, int(tokens.size()), &list, error))
-            return false;
-        rewriteConcatenation(&list);
-        rewriteDateLiterals(&list, hooks);
-        out->sql = join(list);
+        return items(0, int(tokens.size()), &list, error) && finish(&list, out);
+    }
+
+    // The rewrites that need a whole statement, then its text.
+    bool finish(QList<Item>* list, Translation* out)
+    {
+        rewriteConcatenation(list);
+        rewriteDateLiterals(list, hooks);
+        out->sql = join(*list);
         return true;
+    }
+
+    // The last token of a dotted name that starts at `from`.
+    int nameEnd(int from) const
+    {
+        int end = from;
+        while (end + 2 < tokens.size() && tokens[end + 1].isSymbol(".") && tokens[end + 2].isName())
+            end += 2;
+        return end;
     }
 
     // INSERT into a table with an identity column, without a column list: the identity is skipped.
@@ -555,9 +568,7 @@ public:
         if (i < tokens.size() && tokens[i].isWord("into"))
             ++i;
         const int nameAt = i;
-        int end = i;
-        while (end + 2 < tokens.size() && tokens[end + 1].isSymbol(".") && tokens[end + 2].isName())
-            end += 2;
+        const int end = nameEnd(i);
         if (nameAt >= tokens.size() || end + 1 >= tokens.size() || tokens[end + 1].isSymbol("("))
             return generic(out, error);
         QStringList columns;
@@ -573,21 +584,14 @@ public:
             if (c.compare(identity, Qt::CaseInsensitive) != 0)
                 kept.append(sqlIdent(c));
         list.append({Item::Other, QLatin1Char('(') + kept.join(QLatin1Char(',')) + QLatin1Char(')'), false});
-        if (!items(end + 1, int(tokens.size()), &list, error))
-            return false;
-        rewriteConcatenation(&list);
-        rewriteDateLiterals(&list, hooks);
-        out->sql = join(list);
-        return true;
+        return items(end + 1, int(tokens.size()), &list, error) && finish(&list, out);
     }
 
     bool createTable(Translation* out, DbError* error)
     {
         // CREATE TABLE name ( definitions ) [ON filegroup] [TEXTIMAGE_ON filegroup]
-        int i = 2;
-        int end = i;
-        while (end + 2 < tokens.size() && tokens[end + 1].isSymbol(".") && tokens[end + 2].isName())
-            end += 2;
+        const int i = 2;
+        const int end = nameEnd(i);
         if (end >= tokens.size() || !tokens[end].isName() || end + 1 >= tokens.size() ||
             !tokens[end + 1].isSymbol("(")) {
             *error = {QStringLiteral("Incorrect syntax near 'TABLE'."), 102};
@@ -857,11 +861,9 @@ bool translate(const QList<Token>& tokens, const TranslationHooks& hooks, Transl
     Translator t(tokens, hooks);
     if (condition) {
         QList<Item> list;
-        if (!t.items(0, int(tokens.size()), &list, error))
+        if (!t.items(0, int(tokens.size()), &list, error) || !t.finish(&list, out))
             return false;
-        rewriteConcatenation(&list);
-        rewriteDateLiterals(&list, hooks);
-        out->sql = QStringLiteral("SELECT CASE WHEN ") + join(list) + QStringLiteral(" THEN 1 ELSE 0 END");
+        out->sql = QStringLiteral("SELECT CASE WHEN ") + out->sql + QStringLiteral(" THEN 1 ELSE 0 END");
         return true;
     }
     if (tokens.isEmpty()) {
