@@ -19,7 +19,7 @@ bool clsConexion::Conectar()
     const bool sqlLogin = autowin == QLatin1String(".F.") || autowin == QLatin1String(".f.");
     m_connectionString = ConnectionStrings::connectionClass(server, bd, id, pwd, sqlLogin);
 
-    oOdbc = std::make_unique<Connection>(ConnectionSpec::fromOleDb(m_connectionString));
+    oOdbc = std::make_unique<Connection>(ConnectionTarget::fromOleDb(m_connectionString));
     DbError error;
     if (oOdbc->open(&error))
         return true;

@@ -3,30 +3,30 @@
 #include "OdbcEngine.h"
 #include "embedded/EmbeddedEngine.h"
 
-Connection::Connection(const ConnectionSpec& spec) : m_spec(spec) {}
+Connection::Connection(const ConnectionTarget& target) : m_target(target) {}
 
 Connection::Connection(std::unique_ptr<Engine> engine) : m_engine(std::move(engine)), m_fixedEngine(true) {}
 
 Connection::~Connection() = default;
 
-void Connection::setSpec(const ConnectionSpec& spec)
+void Connection::setTarget(const ConnectionTarget& target)
 {
-    m_spec = spec;
+    m_target = target;
     if (!m_fixedEngine)
         m_engine.reset();
 }
 
-std::unique_ptr<Engine> Connection::makeEngine(const ConnectionSpec& spec)
+std::unique_ptr<Engine> Connection::makeEngine(const ConnectionTarget& target)
 {
-    if (spec.isEmbedded())
-        return std::make_unique<EmbeddedEngine>(spec.embeddedFolder(), spec.database);
-    return std::make_unique<OdbcEngine>(spec);
+    if (target.isEmbedded())
+        return std::make_unique<EmbeddedEngine>(target.embeddedFolder(), target.database);
+    return std::make_unique<OdbcEngine>(target);
 }
 
 bool Connection::open(DbError* error)
 {
     if (!m_engine)
-        m_engine = makeEngine(m_spec);
+        m_engine = makeEngine(m_target);
     if (m_engine->isOpen())
         return true;
     return m_engine->open(error);

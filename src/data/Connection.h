@@ -1,22 +1,22 @@
 #pragma once
 
-#include "ConnectionSpec.h"
+#include "ConnectionTarget.h"
 #include "Engine.h"
 
 #include <memory>
 
-// An open or closed connection to one database, chosen by the spec's server: the embedded engine for
+// An open or closed connection to one database, chosen by the target's server: the embedded engine for
 // "sqlite:<folder>", SQL Server over ODBC otherwise. Reports nothing itself.
 class Connection
 {
 public:
     Connection() = default;
-    explicit Connection(const ConnectionSpec& spec);
+    explicit Connection(const ConnectionTarget& target);
     explicit Connection(std::unique_ptr<Engine> engine); // a ready engine (tests, raw ODBC)
     ~Connection();
 
-    void setSpec(const ConnectionSpec& spec);
-    const ConnectionSpec& spec() const { return m_spec; }
+    void setTarget(const ConnectionTarget& target);
+    const ConnectionTarget& target() const { return m_target; }
 
     bool open(DbError* error);
     void close();
@@ -25,10 +25,10 @@ public:
     // Connects first when not connected.
     bool run(const QString& statement, ResultSet* result, DbError* error);
 
-    static std::unique_ptr<Engine> makeEngine(const ConnectionSpec& spec);
+    static std::unique_ptr<Engine> makeEngine(const ConnectionTarget& target);
 
 private:
-    ConnectionSpec m_spec;
+    ConnectionTarget m_target;
     std::unique_ptr<Engine> m_engine;
     bool m_fixedEngine = false;
 };

@@ -14,13 +14,13 @@ void DataSource::setConnectionString(const QString& text)
     m_connection.reset();
 }
 
-ConnectionSpec DataSource::spec() const
+ConnectionTarget DataSource::target() const
 {
-    ConnectionSpec spec = ConnectionSpec::fromOleDb(m_connectionString);
+    ConnectionTarget target = ConnectionTarget::fromOleDb(m_connectionString);
     if (!m_user.isEmpty())
-        spec.user = m_user;
-    spec.password = m_password;
-    return spec;
+        target.user = m_user;
+    target.password = m_password;
+    return target;
 }
 
 void DataSource::useEngine(std::unique_ptr<Engine> engine)
@@ -50,7 +50,7 @@ bool DataSource::isConnected() const
 bool DataSource::connectNow(DbError* error)
 {
     if (!m_connection)
-        m_connection = std::make_unique<Connection>(spec());
+        m_connection = std::make_unique<Connection>(target());
     if (m_connection->isOpen())
         return true;
     return m_connection->open(error);

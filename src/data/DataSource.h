@@ -34,7 +34,7 @@ public:
     bool runQuietly(const QString& statement, ResultSet* result, DbError* error);
 
     const DbError& lastError() const { return m_lastError; }
-    ConnectionSpec spec() const;
+    ConnectionTarget target() const;
 
     // Replaces the engine chosen from the connection string (tests and raw ODBC strings).
     void useEngine(std::unique_ptr<Engine> engine);

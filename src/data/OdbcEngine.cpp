@@ -57,7 +57,10 @@ QVariant normalized(const QVariant& v, const QSqlField& field)
 
 } // namespace
 
-OdbcEngine::OdbcEngine(const ConnectionSpec& spec) : m_spec(spec), m_connectionName(nextConnectionName()) {}
+OdbcEngine::OdbcEngine(const ConnectionTarget& target)
+    : m_target(target), m_connectionName(nextConnectionName())
+{
+}
 
 std::unique_ptr<OdbcEngine> OdbcEngine::fromConnectionString(const QString& odbcConnectionString)
 {
@@ -107,10 +110,10 @@ QString OdbcEngine::braced(const QString& value)
     return QLatin1Char('{') + v + QLatin1Char('}');
 }
 
-QString OdbcEngine::odbcConnectionString(const ConnectionSpec& spec, const QString& driver)
+QString OdbcEngine::odbcConnectionString(const ConnectionTarget& target, const QString& driver)
 {
     const bool freetds = driver.compare(QLatin1String("FreeTDS"), Qt::CaseInsensitive) == 0;
-    QString server = spec.server.trimmed();
+    QString server = target.server.trimmed();
     if (server.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0 || server == QLatin1String("."))
         server = QStringLiteral("localhost");
     else if (server.startsWith(QLatin1String("(local)\\"), Qt::CaseInsensitive) ||
@@ -124,15 +127,16 @@ QString OdbcEngine::odbcConnectionString(const ConnectionSpec& spec, const QStri
     QString s = QStringLiteral("DRIVER=") + braced(driver) + QStringLiteral(";SERVER=") + braced(server);
     if (!port.isEmpty())
         s += QStringLiteral(";Port=") + braced(port);
-    if (!spec.database.trimmed().isEmpty())
-        s += QStringLiteral(";DATABASE=") + braced(spec.database.trimmed());
-    if (spec.trusted)
+    if (!target.database.trimmed().isEmpty())
+        s += QStringLiteral(";DATABASE=") + braced(target.database.trimmed());
+    if (target.trusted)
         s += QStringLiteral(";Trusted_Connection=yes");
     else
-        s += QStringLiteral(";UID=") + braced(spec.user) + QStringLiteral(";PWD=") + braced(spec.password);
+        s +=
+            QStringLiteral(";UID=") + braced(target.user) + QStringLiteral(";PWD=") + braced(target.password);
     if (freetds)
         s += QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8");
-    else if (!spec.encrypt)
+    else if (!target.encrypt)
         s += QStringLiteral(";Encrypt=no");
     return s;
 }
@@ -167,7 +171,7 @@ bool OdbcEngine::open(DbError* error)
                 0};
             return false;
         }
-        connectionString = odbcConnectionString(m_spec, drivers.first());
+        connectionString = odbcConnectionString(m_target, drivers.first());
     }
     QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
                           ? QSqlDatabase::database(m_connectionName, false)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConnectionSpec.h"
+#include "ConnectionTarget.h"
 #include "Engine.h"
 
 #include <QString>
@@ -10,7 +10,7 @@
 class OdbcEngine : public Engine
 {
 public:
-    explicit OdbcEngine(const ConnectionSpec& spec);
+    explicit OdbcEngine(const ConnectionTarget& target);
     // A ready ODBC connection string (tests, or a DSN of the administrator's own).
     static std::unique_ptr<OdbcEngine> fromConnectionString(const QString& odbcConnectionString);
     ~OdbcEngine() override;
@@ -22,7 +22,7 @@ public:
 
     // The installed ODBC drivers for SQL Server, best first.
     static QStringList sqlServerDrivers();
-    static QString odbcConnectionString(const ConnectionSpec& spec, const QString& driver);
+    static QString odbcConnectionString(const ConnectionTarget& target, const QString& driver);
     static QString braced(const QString& value);
 
     static constexpr int loginTimeoutSeconds = 15;
@@ -30,7 +30,7 @@ public:
 private:
     OdbcEngine() = default;
 
-    QString m_connectionString; // empty: built from m_spec when opening
-    ConnectionSpec m_spec;
+    QString m_connectionString; // empty: built from m_target when opening
+    ConnectionTarget m_target;
     QString m_connectionName;
 };

@@ -115,12 +115,12 @@ private slots:
             QSKIP("FreeTDS is not installed");
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        ConnectionSpec spec;
-        spec.server = QStringLiteral("127.0.0.1,%1").arg(silent.serverPort());
-        spec.database = QStringLiteral("EMPRESA");
-        spec.user = QStringLiteral("sa");
+        ConnectionTarget target;
+        target.server = QStringLiteral("127.0.0.1,%1").arg(silent.serverPort());
+        target.database = QStringLiteral("EMPRESA");
+        target.user = QStringLiteral("sa");
         DataSource ds;
-        ds.useEngine(std::make_unique<OdbcEngine>(spec));
+        ds.useEngine(std::make_unique<OdbcEngine>(target));
         ErrorCapture capture;
         QElapsedTimer clock;
         clock.start();
@@ -155,14 +155,14 @@ private slots:
         QFETCH(QString, driver);
         QFETCH(bool, trusted);
         QFETCH(QString, expected);
-        ConnectionSpec spec;
-        spec.server = QStringLiteral("srv\\INST");
-        spec.database = QStringLiteral("EMP;RESA");
-        spec.user = QStringLiteral("sa");
-        spec.password = QStringLiteral("p}w=d;x");
-        spec.trusted = trusted;
-        spec.encrypt = false;
-        QCOMPARE(OdbcEngine::odbcConnectionString(spec, driver), expected);
+        ConnectionTarget target;
+        target.server = QStringLiteral("srv\\INST");
+        target.database = QStringLiteral("EMP;RESA");
+        target.user = QStringLiteral("sa");
+        target.password = QStringLiteral("p}w=d;x");
+        target.trusted = trusted;
+        target.encrypt = false;
+        QCOMPARE(OdbcEngine::odbcConnectionString(target, driver), expected);
     }
 };
 

@@ -1,6 +1,6 @@
 #include "EmbeddedFixture.h"
 
-#include "data/ConnectionSpec.h"
+#include "data/ConnectionTarget.h"
 #include "data/embedded/EmbeddedEngine.h"
 
 #include <QFile>

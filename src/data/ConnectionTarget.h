@@ -4,7 +4,7 @@
 
 // Where a connection goes, as read from an OLE DB connection string plus the separate user and password
 // properties of a form data source.
-struct ConnectionSpec
+struct ConnectionTarget
 {
     QString server;
     QString database;
@@ -20,7 +20,7 @@ struct ConnectionSpec
 
     // Reads "key=value;..." pairs (keys without regard to case): Data Source/Server, Initial
     // Catalog/Database, User ID/uid, pwd/Password, Trusted_Connection, Use Encryption for Data.
-    static ConnectionSpec fromOleDb(const QString& connectionString);
+    static ConnectionTarget fromOleDb(const QString& connectionString);
 };
 
 // The OLE DB connection strings of the program, built exactly as the suite's other modules build them:

@@ -1,20 +1,20 @@
-#include "ConnectionSpec.h"
+#include "ConnectionTarget.h"
 
 #include <QStringList>
 
-bool ConnectionSpec::isEmbedded() const
+bool ConnectionTarget::isEmbedded() const
 {
     return server.trimmed().startsWith(QLatin1String(embeddedPrefix), Qt::CaseInsensitive);
 }
 
-QString ConnectionSpec::embeddedFolder() const
+QString ConnectionTarget::embeddedFolder() const
 {
     return server.trimmed().mid(int(qstrlen(embeddedPrefix)));
 }
 
-ConnectionSpec ConnectionSpec::fromOleDb(const QString& connectionString)
+ConnectionTarget ConnectionTarget::fromOleDb(const QString& connectionString)
 {
-    ConnectionSpec spec;
+    ConnectionTarget target;
     const QStringList pairs = connectionString.split(QLatin1Char(';'));
     for (const QString& pair : pairs) {
         const int eq = pair.indexOf(QLatin1Char('='));
@@ -23,21 +23,21 @@ ConnectionSpec ConnectionSpec::fromOleDb(const QString& connectionString)
         const QString key = pair.left(eq).trimmed().toLower();
         const QString value = pair.mid(eq + 1).trimmed();
         if (key == QLatin1String("data source") || key == QLatin1String("server"))
-            spec.server = value;
+            target.server = value;
         else if (key == QLatin1String("initial catalog") || key == QLatin1String("database"))
-            spec.database = value;
+            target.database = value;
         else if (key == QLatin1String("user id") || key == QLatin1String("uid"))
-            spec.user = value;
+            target.user = value;
         else if (key == QLatin1String("pwd") || key == QLatin1String("password"))
-            spec.password = value;
+            target.password = value;
         else if (key == QLatin1String("trusted_connection"))
-            spec.trusted = value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 ||
-                           value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-                           value.compare(QLatin1String("sspi"), Qt::CaseInsensitive) == 0;
+            target.trusted = value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 ||
+                             value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                             value.compare(QLatin1String("sspi"), Qt::CaseInsensitive) == 0;
         else if (key == QLatin1String("use encryption for data"))
-            spec.encrypt = value.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+            target.encrypt = value.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
     }
-    return spec;
+    return target;
 }
 
 namespace ConnectionStrings {
