@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "app/frmAConfig.h"
 #include "support/EmbeddedFixture.h"
+#include "support/WindowTests.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
@@ -66,19 +67,11 @@ class TestAConfig : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QApplication::setApplicationDisplayName(QStringLiteral("ZEVIroveraze"));
-        MessageBox::setTestMode(true);
-        WindowOpener::setTestMode(true);
-    }
+    void initTestCase() { WindowTests::enter(); }
 
     void init()
     {
-        MessageBox::installDataErrorHandler();
-        MessageBox::clear();
-        WindowOpener::clear();
-        AppData::createStartupSlots();
+        WindowTests::reset();
         fx = std::make_unique<EmbeddedFixture>();
         addSuiteDatabase(QStringLiteral("EMPRESA1"));
         QVERIFY(fx->createDatabase(QStringLiteral("OTRA")));

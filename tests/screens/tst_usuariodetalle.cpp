@@ -5,7 +5,9 @@
 #include "ui/WindowOpener.h"
 #include "users/clsUsuario.h"
 
+#include "support/WindowTests.h"
 #include <QApplication>
+
 #include <QTest>
 
 namespace {
@@ -75,17 +77,10 @@ class TestUsuarioDetalle : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QApplication::setApplicationDisplayName(QStringLiteral("ZEVIroveraze"));
-        MessageBox::setTestMode(true);
-        WindowOpener::setTestMode(true);
-    }
+    void initTestCase() { WindowTests::enter(); }
     void init()
     {
-        MessageBox::installDataErrorHandler();
-        MessageBox::clear();
-        AppData::createStartupSlots();
+        WindowTests::reset();
         s = std::make_unique<ScreensFixture>();
         QVERIFY(s->ready);
         QVERIFY(s->setRules(30, 8, 3, 1, 1, 1, 1));

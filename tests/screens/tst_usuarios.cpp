@@ -10,6 +10,7 @@
 #include "ui/WindowOpener.h"
 #include "users/clsUsuario.h"
 
+#include "support/WindowTests.h"
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrintDialog>
+
 #include <QTest>
 #include <QUrl>
 
@@ -127,18 +129,10 @@ class TestUsuarios : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QApplication::setApplicationDisplayName(QStringLiteral("ZEVIroveraze"));
-        MessageBox::setTestMode(true);
-        WindowOpener::setTestMode(true);
-    }
+    void initTestCase() { WindowTests::enter(); }
     void init()
     {
-        MessageBox::installDataErrorHandler();
-        MessageBox::clear();
-        WindowOpener::clear();
-        AppData::createStartupSlots();
+        WindowTests::reset();
         s = std::make_unique<ScreensFixture>();
         QVERIFY(s->ready);
         population();
