@@ -258,7 +258,7 @@ void Renderer::layoutText(const Object& o, const QString& text, double top, doub
 {
     Measure& m = measure(o.font);
     const QFontMetricsF& fm = m.fm;
-    const double pad = o.frame || o.fill.isValid() ? 0.8 : 0.3;
+    const double pad = o.frame || o.fill.isValid() ? 1.0 : 0.8;
     const double width = qMax(1.0, o.rect.width() - 2 * pad) / kMmPerMeasureUnit;
     const double lineHeight = fm.lineSpacing() * kMmPerMeasureUnit;
     QStringList lines;
