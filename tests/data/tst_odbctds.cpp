@@ -245,9 +245,11 @@ private slots:
     void valuesReachTheServerIntact()
     {
         QFETCH(QString, password);
-        if (isLive)
-            QSKIP("The live server proves passwords through its own logins (not created here)");
         for (const QString& driver : drivers) {
+            if (isLive) {
+                loginWithPasswordOnLiveServer(driver, password);
+                continue;
+            }
             ConnectionTarget t = target(driver);
             t.password = password;
             t.database = QStringLiteral("EMP}RESA ñ");
@@ -261,6 +263,36 @@ private slots:
         }
     }
 
+private:
+    // A throw-away SQL Server login with that password (needs ALTER ANY LOGIN), logged in with and dropped.
+    void loginWithPasswordOnLiveServer(const QString& driver, const QString& password)
+    {
+        const QString name = QStringLiteral("zv_test_password");
+        const QString quoted = QStringLiteral("N'") +
+                               QString(password).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                               QLatin1Char('\'');
+        OdbcEngine admin(target(driver));
+        ResultSet rs;
+        DbError e;
+        admin.run(QStringLiteral("if suser_id('%1') is not null drop login [%1]").arg(name), &rs, &e);
+        if (!admin.run(
+                QStringLiteral("create login [%1] with password = %2, check_policy = off").arg(name, quoted),
+                &rs, &e))
+            QSKIP(qPrintable(QStringLiteral("This login may not create logins: ") + e.message));
+        ConnectionTarget t = target(driver);
+        t.user = name;
+        t.password = password;
+        t.database.clear();
+        OdbcEngine engine(t);
+        const bool ok = engine.run(QStringLiteral("select suser_sname() as n"), &rs, &e);
+        const QVariant who = rs.rows.value(0).value(0);
+        engine.close();
+        admin.run(QStringLiteral("drop login [%1]").arg(name), &rs, &e);
+        QVERIFY2(ok, where(driver, qPrintable(e.message)));
+        QCOMPARE(who.toString(), name);
+    }
+
+private slots:
     // FreeTDS 1.3 cannot read "};" inside a value: the log-in says so instead of sending a wrong password.
     void oldFreeTdsRefusesWhatItCannotPass()
     {
