@@ -1,6 +1,6 @@
 #include "OdbcEngine.h"
 
-#include "Cp1252.h"
+#include "core/Cp1252.h"
 
 #include <QDate>
 #include <QDateTime>
