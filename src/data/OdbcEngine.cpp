@@ -576,6 +576,13 @@ bool OdbcEngine::run(const QString& statement, ResultSet* result, DbError* error
     }
     SQLFreeHandle(SQL_HANDLE_STMT, st);
 
+    // A driver that finds its socket gone on writing may say no more than "Unknown error"; it still
+    // knows the connection is dead.
+    if (!errors.isEmpty() && !lost) {
+        SQLUINTEGER dead = SQL_CD_FALSE;
+        lost = SQL_SUCCEEDED(SQLGetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+               dead == SQL_CD_TRUE;
+    }
     if (lost) {
         const Diagnostic& d = errors.isEmpty() ? Diagnostic{} : errors.first();
         *error = {

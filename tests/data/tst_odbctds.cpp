@@ -334,8 +334,15 @@ private slots:
     }
 
     // A connection that drops is reported as lost on the first failure; the next statement logs in again.
+    void lostConnectionIsSaidAndReopened_data()
+    {
+        QTest::addColumn<bool>("duringTheStatement");
+        QTest::newRow("during the statement") << true;
+        QTest::newRow("between two statements") << false;
+    }
     void lostConnectionIsSaidAndReopened()
     {
+        QFETCH(bool, duringTheStatement);
         if (isLive)
             QSKIP("A live server is not asked to drop a connection");
         for (const QString& driver : drivers) {
@@ -344,10 +351,16 @@ private slots:
             DbError e;
             QVERIFY2(engine.run(QStringLiteral("exec count_then_select"), &rs, &e), qPrintable(e.message));
             const int before = logins();
-            QVERIFY(!engine.run(QStringLiteral("exec drop_connection"), &rs, &e));
+            if (!duringTheStatement)
+                QVERIFY2(engine.run(QStringLiteral("exec close_after_reply"), &rs, &e),
+                         qPrintable(e.message));
+            QVERIFY(!engine.run(duringTheStatement ? QStringLiteral("exec drop_connection")
+                                                   : QStringLiteral("exec count_then_select"),
+                                &rs, &e));
             QVERIFY2(e.message.contains(QStringLiteral("connection to the server was lost")),
-                     qPrintable(e.message));
+                     where(driver, qPrintable(e.message)));
             QVERIFY(!engine.isOpen());
+            qInfo() << driver << e.nativeCode << e.message;
             QVERIFY2(engine.run(QStringLiteral("exec count_then_select"), &rs, &e), qPrintable(e.message));
             QCOMPARE(rs.rows.value(0).value(0), QVariant(7LL));
             QCOMPARE(logins(), before + 1);

@@ -130,6 +130,9 @@ NUMBERS = [("entero", "numeric", (19, 0)), ("grande", "numeric", (38, 0)), ("imp
 ONE = [("n", "int", None)]
 
 
+CLOSE_AFTER = object()  # answer, then close: the server went away between two statements
+
+
 def answer(text):
     """Returns the reply to a batch, or None to drop the connection."""
     t = " ".join(text.split()).lower()
@@ -153,6 +156,8 @@ def answer(text):
         return error(int(m.group(1)), "Error número %s" % m.group(1)) + done(DONE_ERROR)
     if "drop_connection" in t:
         return None
+    if "close_after_reply" in t:
+        return CLOSE_AFTER
     if "db_name()" in t:
         return result([("", "nvarchar", 128)], [["EMPRESA"]])
     return done(DONE_FINAL | DONE_COUNT, 0, 0xC3)
@@ -216,6 +221,11 @@ class Connection:
                 text = payload[headers:].decode("utf-16-le", "replace")
                 self.record({"batch": text})
                 reply = answer(text)
+                if reply is CLOSE_AFTER:
+                    self.send(0x04, done(DONE_FINAL | DONE_COUNT, 0, 0xC3))
+                    self.sock.shutdown(socket.SHUT_RDWR)
+                    self.sock.close()
+                    return
                 if reply is None:
                     self.sock.close()
                     return
