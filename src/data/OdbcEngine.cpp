@@ -422,12 +422,11 @@ bool OdbcEngine::open(DbError* error)
         if (isFreeTds(driver) && installedFreeTdsVersion() < 104) {
             for (const QString& v : {m_target.server, m_target.database, m_target.user, m_target.password})
                 if (v.contains(QLatin1String("};"))) {
-                    *error = {
-                        QStringLiteral("FreeTDS %1 cannot pass a server, database, user or password that "
-                                       "holds \"};\". Install FreeTDS 1.4 or Microsoft's ODBC driver, or "
-                                       "choose another password.")
-                            .arg(QStringLiteral("1.3")),
-                        0};
+                    *error = {QStringLiteral(
+                                  "The installed FreeTDS (before 1.4) cannot pass a server, database, "
+                                  "user or password that holds \"};\". Install FreeTDS 1.4 or Microsoft's "
+                                  "ODBC driver, or choose another password."),
+                              0};
                     return false;
                 }
         }

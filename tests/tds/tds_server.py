@@ -9,6 +9,7 @@ texts) to the log file named on the command line. The first line on stdout is "P
 Standard library only."""
 
 import json
+import os
 import re
 import socket
 import struct
@@ -276,6 +277,8 @@ def main():
     listener.bind(("127.0.0.1", 0))
     listener.listen(16)
     print("PORT %d" % listener.getsockname()[1], flush=True)
+    # The test that started us holds our standard input: when it ends, so do we.
+    threading.Thread(target=lambda: (sys.stdin.read(), os._exit(0)), daemon=True).start()
     while True:
         sock, _ = listener.accept()
         threading.Thread(target=lambda s=sock: serve_quietly(s, log), daemon=True).start()
