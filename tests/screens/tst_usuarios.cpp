@@ -635,7 +635,6 @@ private slots:
     {
         QTest::addColumn<Click>("click");
         QTest::addColumn<QString>("window");
-        QTest::newRow("profiles") << Click([](TUsuarios& w) { w.BtnPerfiles->click(); }) << "TPerfiles";
         QTest::newRow("portal") << Click([](TUsuarios& w) { w.btnEmpleados->click(); })
                                 << "TPortalTrabajador";
         QTest::newRow("audit by date")

@@ -10,6 +10,7 @@
 #include "data/DataSource.h"
 #include "data/Query.h"
 #include "data/Values.h"
+#include "screens/profiles/frmPerfiles.h"
 #include "screens/profiles/mdlOperacion.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
@@ -510,7 +511,10 @@ void TUsuarios::abrePendiente(const QString& ventana, const QString& vId)
 
 void TUsuarios::BtnPerfilesClick()
 {
-    abrePendiente(QStringLiteral("TPerfiles"));
+    TPerfiles perfiles(this);
+    perfiles.ocnx = oCnx;
+    perfiles.objusuario = objUsuario;
+    WindowOpener::openModal(perfiles);
 }
 
 void TUsuarios::btnEmpleadosClick()
