@@ -27,12 +27,6 @@ QString picture(qlonglong number, const QString& nines)
     return digits.rightJustified(width, QLatin1Char(' '));
 }
 
-QString pictureWide(qlonglong number, const QString& nines)
-{
-    const QString digits = QString::number(number);
-    return digits.size() > nines.size() ? digits : digits.rightJustified(int(nines.size()), QLatin1Char(' '));
-}
-
 QString dateYmd(const QDate& date)
 {
     if (!date.isValid())

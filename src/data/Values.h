@@ -24,9 +24,6 @@ inline QString picture8(qlonglong n)
 {
     return picture(n, QStringLiteral("99999999"));
 }
-// The same, but a number wider than the picture is written whole instead of as asterisks: a number
-// put into a statement, a stored set or a grid must stay that number.
-QString pictureWide(qlonglong number, const QString& nines);
 
 // YYYYMMDD; eight blanks for no date.
 QString dateYmd(const QDate& date);

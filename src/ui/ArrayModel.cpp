@@ -75,7 +75,7 @@ QString ArrayModel::format(const QVariant& value, const QString& picture)
     }
     if (!picture.isEmpty() && isNumber(value)) {
         const double d = value.toDouble();
-        return Values::pictureWide(qlonglong(std::llround(d)), picture).trimmed();
+        return Values::picture(qlonglong(std::llround(d)), picture).trimmed();
     }
     if (value.typeId() == QMetaType::Double)
         return QString::number(value.toDouble(), 'g', 15);

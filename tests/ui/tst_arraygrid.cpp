@@ -164,8 +164,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("number in its picture") << QVariant(42LL) << "99999999"
                                                << "42";
-        QTest::newRow("too wide for the picture: written whole") << QVariant(123456LL) << "9999"
-                                                                 << "123456";
+        QTest::newRow("too wide for the picture") << QVariant(123456LL) << "9999"
+                                                  << "****";
         QTest::newRow("decimal rounded to a whole number") << QVariant(12.6) << "9999"
                                                            << "13";
         QTest::newRow("no picture keeps decimals") << QVariant(12.5) << ""

@@ -57,12 +57,12 @@ bool mismoNombre(const QString& a, const QString& b)
 
 QString p8(qlonglong n)
 {
-    return Values::pictureWide(n, QStringLiteral("99999999"));
+    return Values::picture(n, QStringLiteral("99999999"));
 }
 
 QString p9(qlonglong n)
 {
-    return Values::pictureWide(n, QStringLiteral("999999999"));
+    return Values::picture(n, QStringLiteral("999999999"));
 }
 
 QString q(const QString& text)
@@ -1340,7 +1340,7 @@ QString TPerfiles::setMarcado(ArrayGrid* grid, int column, const QString& nines)
     for (const QVariantList& r : grid->array().rows()) {
         qlonglong n = 0;
         if (marcado(r.value(0)) && entero(r.value(column - 1), &n))
-            parts << Values::pictureWide(n, nines).trimmed();
+            parts << Values::picture(n, nines).trimmed();
     }
     return parts.join(QLatin1Char(','));
 }
