@@ -1,6 +1,7 @@
 #include "screens/ScreensFixture.h"
 #include "screens/profiles/frmPerfiles.h"
 #include "screens/profiles/mdlOperacion.h"
+#include "screens/users/frmBusPerfil.h"
 #include "screens/users/frmUsuarios.h"
 #include "support/WindowTests.h"
 #include "ui/ArrayGrid.h"
@@ -99,6 +100,20 @@ class TestPerfiles : public QObject
         MessageBox::clear();
         s->log.take();
         s->exec(QStringLiteral("delete from bitacora")); // the A2 of "Modificar"
+    }
+
+    // The next "Buscar perfil" picks this profile in the picker.
+    static void choose(qlonglong id)
+    {
+        WindowOpener::expect([id](Form& f) {
+            auto& picker = static_cast<TBusPerfil&>(f);
+            QCOMPARE(picker.vtipo, QStringLiteral("Todos"));
+            const RowArray& rows = picker.arrayEmpleados->array();
+            for (int r = 1; r <= rows.count(); ++r)
+                if (rows.at(r, 1).toLongLong() == id)
+                    picker.arrayEmpleados->setCurrentRow(r);
+            picker.btnAceptar->click();
+        });
     }
 
     qlonglong fixtureProfile(const QString& description, const QString& system = QStringLiteral("NM"),
@@ -431,6 +446,94 @@ private slots:
         w->txtIDPerfilExit();
         QCOMPARE(texts(MessageBox::takeShown()), QStringList{"No existe el perfil capturado."});
         QVERIFY(!w->ofolder1->isEnabled());
+    }
+
+    // "Buscar perfil" through the picker: the header loaded, the grids empty, the question.
+    void findingAProfile_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes opens the tabs") << int(MessageBox::Yes);
+        QTest::newRow("no leaves them closed") << int(MessageBox::No);
+    }
+    void findingAProfile()
+    {
+        QFETCH(int, answer);
+        fixtureProfile(QStringLiteral("OTRO"));
+        const qlonglong id = fixtureProfile(QStringLiteral("CONSULTA"), QStringLiteral("RH"));
+        s->exec(QStringLiteral("update perfiles set sueldo='S' where idPerfil=%1").arg(id));
+        auto w = open();
+        choose(id);
+        MessageBox::setNextAnswer(MessageBox::Answer(answer));
+        w->btnBuscarPerfil->click();
+        QCOMPARE(WindowOpener::takeOpened(), QStringList{"TBusPerfil"});
+        QCOMPARE(w->txtIDPerfilBusqueda->text(), Values::picture8(id));
+        QCOMPARE(w->txtNombrePerfil->text(), QStringLiteral("CONSULTA"));
+        QCOMPARE(w->txtSistema->currentText(), QStringLiteral("RECURSOS HUMANOS"));
+        QVERIFY(!w->txtSistema->isEnabled());
+        QVERIFY(w->optSueldos->isChecked());
+        QVERIFY(w->oAFunciones->array().isEmpty());
+        const bool yes = answer == int(MessageBox::Yes);
+        const QStringList expected =
+            yes ? QStringList{"Desea modificar los valores", "Puede modificar los permisos"}
+                : QStringList{"Desea modificar los valores"};
+        QCOMPARE(texts(MessageBox::takeShown()), expected);
+        QCOMPARE(w->ofolder1->isEnabled(), yes);
+        QCOMPARE(w->btnGuardar->text(), yes ? QStringLiteral("Guardar") : QStringLiteral("Modificar"));
+        QCOMPARE(auditOptions(), yes ? QStringList{"A2:ADMINISTRADOR"} : QStringList());
+    }
+
+    void findingAProfileDeletedMeanwhile()
+    {
+        const qlonglong id = fixtureProfile(QStringLiteral("CONSULTA"));
+        auto w = open();
+        WindowOpener::expect([&](Form& f) {
+            auto& picker = static_cast<TBusPerfil&>(f);
+            picker.arrayEmpleados->setCurrentRow(1);
+            s->exec(QStringLiteral("delete from perfiles"));
+            picker.btnAceptar->click();
+        });
+        w->btnBuscarPerfil->click();
+        QCOMPARE(texts(MessageBox::takeShown()), QStringList{"No existe el perfil capturado."});
+        QCOMPARE(w->idPerfil(), 0);
+        QVERIFY(!w->ofolder1->isEnabled());
+        QVERIFY(s->audit().isEmpty());
+        Q_UNUSED(id);
+    }
+
+    void leavingThePickerChangesNothing()
+    {
+        const qlonglong id = fixtureProfile(QStringLiteral("CONSULTA"));
+        auto w = open();
+        load(*w, id);
+        WindowOpener::expect([](Form& f) { static_cast<TBusPerfil&>(f).btnSalir->click(); });
+        w->btnBuscarPerfil->click();
+        QVERIFY(MessageBox::takeShown().isEmpty());
+        QCOMPARE(w->idPerfil(), id);
+        QVERIFY(w->ofolder1->isEnabled());
+    }
+
+    // Loading another profile over unsaved marks asks first; No keeps the marks.
+    void findingAnotherProfileOverUnsavedMarks()
+    {
+        const qlonglong first = fixtureProfile(QStringLiteral("PRIMERO"));
+        const qlonglong second = fixtureProfile(QStringLiteral("SEGUNDO"));
+        auto w = open();
+        load(*w, first);
+        w->oBtnBmp2->click();
+        doubleClick(w->arrayEmpresas, 1);
+        choose(second);
+        w->btnBuscarPerfil->click();
+        QCOMPARE(texts(MessageBox::takeShown()),
+                 QStringList{"Hay cambios sin guardar. ¿Desea salir sin guardar?"});
+        QCOMPARE(w->idPerfil(), first);
+        QCOMPARE(marked(w->arrayEmpresas), QStringList{"1"});
+        choose(second);
+        MessageBox::setNextAnswer(MessageBox::Yes);
+        MessageBox::setNextAnswer(MessageBox::No);
+        w->btnBuscarPerfil->click();
+        QCOMPARE(w->idPerfil(), second);
+        QVERIFY(w->arrayEmpresas->array().isEmpty());
+        QVERIFY(!w->hayCambiosSinGuardar());
     }
 
     // ---- Functions and options

@@ -8,6 +8,7 @@
 #include "data/ErrorDisplay.h"
 #include "data/Query.h"
 #include "data/Values.h"
+#include "screens/users/frmBusPerfil.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
@@ -1724,8 +1725,6 @@ void TPerfiles::btnSaliraClick()
     close();
 }
 
-#if __has_include("screens/users/frmBusPerfil.h")
-#include "screens/users/frmBusPerfil.h"
 bool TPerfiles::elegirPerfil(QString* vClave, QString* vNombre)
 {
     TBusPerfil picker(this);
@@ -1737,12 +1736,6 @@ bool TPerfiles::elegirPerfil(QString* vClave, QString* vNombre)
     *vNombre = picker.vNombre;
     return !vClave->isEmpty();
 }
-#else
-bool TPerfiles::elegirPerfil(QString*, QString*)
-{
-    return false;
-}
-#endif
 
 #if __has_include("reports/engine/GeneraFastReports.h")
 #include "reports/engine/GeneraFastReports.h"

@@ -1,6 +1,7 @@
 #include "frmUsuarios.h"
 
 #include "frmConfig.h"
+#include "frmPortalTrabajador.h"
 #include "frmUsuarioDetalle.h"
 #include "frmVentanaPendiente.h"
 
@@ -10,6 +11,7 @@
 #include "data/DataSource.h"
 #include "data/Query.h"
 #include "data/Values.h"
+#include "screens/profiles/frmBusPerfiles.h"
 #include "screens/profiles/frmPerfiles.h"
 #include "screens/profiles/mdlOperacion.h"
 #include "ui/ArrayGrid.h"
@@ -464,7 +466,11 @@ void TUsuarios::btnAgregarClick()
 {
     if (arrayEmpleados->currentRow() == 0)
         return;
-    abrePendiente(QStringLiteral("TBusPerfiles"), arrayEmpleados->GetValue(1).toString());
+    TBusPerfiles picker(this);
+    picker.ocnx = oCnx;
+    picker.objUsuario = objUsuario;
+    picker.vId = arrayEmpleados->GetValue(1).toString();
+    WindowOpener::openModal(picker);
     CargaPerfiles();
 }
 
@@ -519,7 +525,10 @@ void TUsuarios::BtnPerfilesClick()
 
 void TUsuarios::btnEmpleadosClick()
 {
-    abrePendiente(QStringLiteral("TPortalTrabajador"));
+    TPortalTrabajador portal(this);
+    portal.ocnx = oCnx;
+    portal.objUsuario = objUsuario;
+    WindowOpener::openModal(portal);
 }
 
 void TUsuarios::btnConfiguracionClick()
