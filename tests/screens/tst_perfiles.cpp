@@ -1,8 +1,8 @@
-#include "screens/ScreensFixture.h"
 #include "screens/profiles/frmPerfiles.h"
 #include "screens/profiles/mdlOperacion.h"
 #include "screens/users/frmBusPerfil.h"
 #include "screens/users/frmUsuarios.h"
+#include "support/SuiteFixture.h"
 #include "support/WindowTests.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
@@ -58,7 +58,7 @@ class TestPerfiles : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ScreensFixture> s;
+    std::unique_ptr<SuiteFixture> s;
     std::shared_ptr<clsUsuario> session;
     std::unique_ptr<mdlOperacion> operacion;
 
@@ -161,7 +161,7 @@ private slots:
     void init()
     {
         WindowTests::reset();
-        s = std::make_unique<ScreensFixture>();
+        s = SuiteFixture::forWindows();
         QVERIFY(s->ready);
         QVERIFY(s->addUser(QStringLiteral("ADMINISTRADOR")));
         const QStringList setup{

@@ -1,4 +1,4 @@
-#include "screens/ScreensFixture.h"
+#include "support/SuiteFixture.h"
 #include "screens/profiles/frmBusEmpresas.h"
 #include "screens/profiles/mdlOperacion.h"
 #include "screens/users/frmBusPerfil.h"
@@ -41,7 +41,7 @@ class TestPortal : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ScreensFixture> s;
+    std::unique_ptr<SuiteFixture> s;
     std::unique_ptr<mdlOperacion> op;
     qlonglong portal = 0, portal2 = 0, nomina = 0;
 
@@ -124,7 +124,7 @@ private slots:
     void init()
     {
         WindowTests::reset();
-        s = std::make_unique<ScreensFixture>();
+        s = SuiteFixture::forWindows();
         QVERIFY(s->ready);
         s->publish();
         op = std::make_unique<mdlOperacion>();
