@@ -1,3 +1,4 @@
+#include "reports/engine/frmReportPreview.h"
 #include "screens/profiles/frmPerfiles.h"
 #include "screens/profiles/mdlOperacion.h"
 #include "screens/users/frmBusPerfil.h"
@@ -10,6 +11,9 @@
 #include "ui/WindowOpener.h"
 #include "users/clsUsuario.h"
 
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -801,6 +805,72 @@ private slots:
         QCOMPARE(texts(MessageBox::takeShown()), QStringList{"No existe el perfil capturado."});
         QCOMPARE(s->count(QStringLiteral("perfiles")), 0);
         QVERIFY(s->audit().isEmpty());
+    }
+
+    // "Imprimir": the marked companies (all of the grid when none is marked) through the report engine.
+    void printingTheCompaniesOfAProfile_data()
+    {
+        QTest::addColumn<QStringList>("marks");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QStringList>("printed");
+        QTest::newRow("marked ones") << QStringList{"1", "3"} << "1,3" << QStringList{"UNO SA", "TRES SA"};
+        QTest::newRow("none marked: all")
+            << QStringList{} << "1,2,3" << QStringList{"UNO SA", "DOS SA", "TRES SA"};
+    }
+    void printingTheCompaniesOfAProfile()
+    {
+        QFETCH(QStringList, marks);
+        QFETCH(QString, list);
+        QFETCH(QStringList, printed);
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(QStringLiteral(ZV_SOURCE_DIR)); // where FReports/ is
+        const qlonglong id = fixtureProfile(QStringLiteral("IMPRESION"));
+        auto w = open();
+        load(*w, id);
+        w->btnImprimirEmpresas->click();
+        QCOMPARE(texts(MessageBox::takeShown()), QStringList{"Presione el botón Cargar empresas."});
+        w->oBtnBmp2->click();
+        for (const QString& m : marks)
+            doubleClick(w->arrayEmpresas, rowOf(w->arrayEmpresas, m));
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("empresas.pdf"));
+        bool previewed = false;
+        WindowOpener::expect([&](Form& f) {
+            auto* preview = qobject_cast<TReportPreview*>(&f);
+            QVERIFY(preview);
+            previewed = preview->exportPdf(pdf);
+        });
+        s->log.take();
+        w->btnImprimirEmpresas->click();
+        QDir::setCurrent(previous);
+        QCOMPARE(
+            s->log.starting(QStringLiteral("exec usuariosEmpresasPorPerfil")),
+            QStringList{
+                QStringLiteral(" exec usuariosEmpresasPorPerfil %1,'%2'").arg(Values::picture8(id), list)});
+        QVERIFY(previewed);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished());
+        const QString content = QString::fromUtf8(text.readAllStandardOutput());
+        for (const QString& name :
+             {QStringLiteral("UNO SA"), QStringLiteral("DOS SA"), QStringLiteral("TRES SA")})
+            QCOMPARE(content.contains(name), printed.contains(name));
+        QVERIFY(content.contains(QStringLiteral("IMPRESION")));
+    }
+
+    // After a delete the tabs stay open with the deleted profile's companies.
+    void printingWithoutAProfile()
+    {
+        const qlonglong id = fixtureProfile(QStringLiteral("BORRABLE"));
+        auto w = open();
+        load(*w, id);
+        w->oBtnBmp2->click();
+        MessageBox::setNextAnswer(MessageBox::Yes);
+        w->btnBorra->click();
+        MessageBox::clear();
+        w->btnImprimirEmpresas->click();
+        QCOMPARE(texts(MessageBox::takeShown()), QStringList{"Debe seleccionar un perfil."});
+        QVERIFY(WindowOpener::takeOpened().isEmpty());
     }
 
     // ---- Reports and cost centres

@@ -8,6 +8,7 @@
 #include "data/ErrorDisplay.h"
 #include "data/Query.h"
 #include "data/Values.h"
+#include "reports/engine/GeneraFastReports.h"
 #include "screens/users/frmBusPerfil.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
@@ -1737,12 +1738,7 @@ bool TPerfiles::elegirPerfil(QString* vClave, QString* vNombre)
     return !vClave->isEmpty();
 }
 
-#if __has_include("reports/engine/GeneraFastReports.h")
-#include "reports/engine/GeneraFastReports.h"
 void TPerfiles::imprime(Query& consulta)
 {
     GeneraFastReports(QStringLiteral("EmpresasPorPerfil.fr3"), QVariant(), &consulta, false, {});
 }
-#else
-void TPerfiles::imprime(Query&) {}
-#endif
