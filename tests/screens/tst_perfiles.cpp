@@ -377,11 +377,17 @@ private slots:
         QVERIFY(!w->ofolder1->isEnabled());
     }
 
-    // A description longer than its column is refused by the server: nothing stored, no audit row.
+    // A description longer than its column is refused by the server (SQL Server's 8152): nothing
+    // stored, the failure shown once, no audit row, the tabs closed.
     void tooLongDescriptionStoresNothing()
     {
         auto w = open();
+        s->log.failure = DbError{QStringLiteral("String or binary data would be truncated."), 8152};
+        s->log.failWhen = [](const QString& st) {
+            return st.contains(QLatin1String("Insert into perfiles"));
+        };
         create(*w, QString(200, QLatin1Char('x')));
+        s->log.failWhen = nullptr;
         QCOMPARE(s->count(QStringLiteral("perfiles")), 0);
         QVERIFY(s->audit().isEmpty());
         QCOMPARE(w->idPerfil(), 0);
