@@ -672,6 +672,21 @@ private slots:
         QVERIFY(!w->chkFunciones->isChecked());
     }
 
+    // A grant on a profile deleted elsewhere while the window holds it writes no orphan rows.
+    void grantOnAProfileDeletedMeanwhile()
+    {
+        const qlonglong id = fixtureProfile(QStringLiteral("P"));
+        auto w = open();
+        load(*w, id);
+        w->btnCargarFunciones->click();
+        MessageBox::clear();
+        s->exec(QStringLiteral("delete from perfiles"));
+        doubleClick(w->oAFunciones, rowOf(w->oAFunciones, "A"));
+        QCOMPARE(texts(MessageBox::takeShown()), QStringList{"No existe el perfil capturado."});
+        QCOMPARE(s->count(QStringLiteral("perfil_funcion")), 0);
+        QVERIFY(marked(w->oAFunciones).isEmpty());
+    }
+
     // ---- Companies and payroll types
 
     void companiesAndPayrollTypesAreSavedAsSets_data()
