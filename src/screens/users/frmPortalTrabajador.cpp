@@ -221,6 +221,9 @@ void TPortalTrabajador::btnBuscaEmpresaClick()
     txtNombreEmpresa->setText(picker.vIdEmpresa.isEmpty() ? QString()
                                                           : picker.vNombre.trimmed() + QStringLiteral(" - ") +
                                                                 picker.vReferencia.trimmed());
+    // A long name shows from its beginning; the tip has it whole.
+    txtNombreEmpresa->setCursorPosition(0);
+    txtNombreEmpresa->setToolTip(txtNombreEmpresa->text());
 }
 
 void TPortalTrabajador::btnCargaEmpleadosClick()
