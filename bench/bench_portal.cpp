@@ -88,26 +88,37 @@ int main(int argc, char** argv)
     grid->proxy()->setFilter(2, filtro);
     const QList<int> filas = grid->shownRows();
 
+    auto guardadas = [&] {
+        return Query::rows(
+                   &source,
+                   QStringLiteral("select count(*) from perfil_empleados where idPerfil=%1").arg(perfil))
+            .at(1, 1)
+            .toInt();
+    };
+    const RowArray& todas = grid->array();
+    // The plain loop runs before and after the window, so neither side gains from a warm cache.
+    auto bucle = [&] {
+        op.EliminarTodosEmpleadoPerfil(perfil);
+        QElapsedTimer b;
+        b.start();
+        for (int r : filas)
+            op.AsignarPerfilEmpleado(perfil, todas.at(r, 1).toLongLong(), todas.at(r, 2).toLongLong());
+        return ms(b);
+    };
+    const double bucle1 = bucle();
+    const int guardadasBucle = guardadas();
+
+    op.EliminarTodosEmpleadoPerfil(perfil);
     t.restart();
     w.btnAgregarTodos->click();
     const double ventana = ms(t);
-    const int guardadasVentana =
-        Query::rows(&source,
-                    QStringLiteral("select count(*) from perfil_empleados where idPerfil=%1").arg(perfil))
-            .at(1, 1)
-            .toInt();
-
-    op.EliminarTodosEmpleadoPerfil(perfil);
-    const RowArray& todas = grid->array();
+    const int guardadasVentana = guardadas();
     t.restart();
-    for (int r : filas)
-        op.AsignarPerfilEmpleado(perfil, todas.at(r, 1).toLongLong(), todas.at(r, 2).toLongLong());
-    const double bucle = ms(t);
-    const int guardadasBucle =
-        Query::rows(&source,
-                    QStringLiteral("select count(*) from perfil_empleados where idPerfil=%1").arg(perfil))
-            .at(1, 1)
-            .toInt();
+    w.CargarRegistrados(0);
+    const double recarga = ms(t);
+
+    const double bucle2 = bucle();
+    const double bucleMedio = (bucle1 + bucle2) / 2;
 
     op.EliminarTodosEmpleadoPerfil(perfil);
     source.Execute(QStringLiteral("delete from perfiles where idPerfil=%1").arg(perfil));
@@ -117,8 +128,9 @@ int main(int argc, char** argv)
     out << "filter: name \"" << filtro << "\", company \"" << filtroEmpresa << "\" leaves " << filas.size()
         << " rows\n";
     out << "Agregar Selección: " << guardadasVentana << " stored in " << qRound(ventana) << " ms\n";
-    out << "plain loop of AsignarPerfilEmpleado: " << guardadasBucle << " stored in " << qRound(bucle)
-        << " ms\n";
-    out << "ratio window / loop: " << QString::number(ventana / bucle, 'f', 2) << "\n";
+    out << "  of which the one reload of the assigned grid: " << qRound(recarga) << " ms\n";
+    out << "plain loop of AsignarPerfilEmpleado: " << guardadasBucle << " stored in " << qRound(bucle1)
+        << " ms before, " << qRound(bucle2) << " ms after\n";
+    out << "ratio window / loop: " << QString::number(ventana / bucleMedio, 'f', 2) << "\n";
     return !filas.isEmpty() && guardadasVentana == filas.size() && guardadasBucle == filas.size() ? 0 : 1;
 }
