@@ -305,6 +305,27 @@ private slots:
         QCOMPARE(w->arrayRegistrados->array().count(), 5);
     }
 
+    // A long selection goes through the progress window: every row once, the grid read once at the end.
+    void agregarSeleccionOfManyRows()
+    {
+        for (int c = 100; c < 400; ++c)
+            QVERIFY(s->exec(QStringLiteral("insert into empleados (empresa, codigo, nombre, estatus) values "
+                                           "(2, %1, 'EMPLEADO %1', 'A')")
+                                .arg(c)));
+        auto w = open();
+        QVERIFY(w);
+        choose(*w, portal);
+        load(*w);
+        w->arrayTrabajadores->setFilterText(3, QStringLiteral("empleado"));
+        QTRY_COMPARE(w->arrayTrabajadores->shownCount(), 300);
+        w->btnAgregarTodos->click();
+        QCOMPARE(stored(portal).size(), 300);
+        QCOMPARE(s->log.starting(QStringLiteral("exec AsignarPerfilEmpleado")).size(), 300);
+        QCOMPARE(s->log.starting(QStringLiteral("exec usuariosEmpleadosAsignadosAPerfil")).size(), 1);
+        QCOMPARE(w->arrayRegistrados->array().count(), 300);
+        QVERIFY(MessageBox::shown().isEmpty());
+    }
+
     void addingOne()
     {
         auto w = open();

@@ -278,7 +278,7 @@ void TPortalTrabajador::asignaFilas(const QList<int>& rows)
     const qlonglong idPerfil = perfil();
     mdlOperacion* op = operacion();
     std::unique_ptr<QProgressDialog> progreso;
-    if (rows.size() >= kFilasSinProgreso && !WindowOpener::testMode()) {
+    if (rows.size() >= kFilasSinProgreso) {
         progreso = std::make_unique<QProgressDialog>(QStringLiteral("Agregando empleados al perfil..."),
                                                      QStringLiteral("Detener"), 0, int(rows.size()), this);
         progreso->setWindowTitle(windowTitle());
