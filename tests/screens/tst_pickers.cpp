@@ -1,8 +1,8 @@
-#include "screens/ScreensFixture.h"
 #include "screens/profiles/frmBusEmpresas.h"
 #include "screens/profiles/frmBusPerfiles.h"
 #include "screens/users/frmBusPerfil.h"
 #include "screens/users/frmUsuarios.h"
+#include "support/SuiteFixture.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
@@ -49,7 +49,7 @@ class TestPickers : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ScreensFixture> s;
+    std::unique_ptr<SuiteFixture> s;
     qlonglong nomina = 0, nomina2 = 0, portal = 0, portal2 = 0, usuarios = 0;
 
     void population()
@@ -71,7 +71,7 @@ private slots:
     void init()
     {
         WindowTests::reset();
-        s = std::make_unique<ScreensFixture>();
+        s = SuiteFixture::forWindows();
         QVERIFY(s->ready);
         s->publish();
         population();
@@ -384,7 +384,7 @@ private slots:
     void mainWindowOpensTheProfilePicker()
     {
         QVERIFY(s->addUser(QStringLiteral("JPEREZ")));
-        QVERIFY(s->grant(QStringLiteral("ADMINISTRADOR"), ScreensFixture::allOptions()));
+        QVERIFY(s->grant(QStringLiteral("ADMINISTRADOR"), SuiteFixture::allOptions()));
         TUsuarios main;
         QVERIFY(main.initialize());
         selectRow(main.arrayEmpleados, 1, QStringLiteral("JPEREZ"));

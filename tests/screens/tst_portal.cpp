@@ -1,9 +1,9 @@
-#include "screens/ScreensFixture.h"
 #include "screens/profiles/frmBusEmpresas.h"
 #include "screens/profiles/mdlOperacion.h"
 #include "screens/users/frmBusPerfil.h"
 #include "screens/users/frmPortalTrabajador.h"
 #include "screens/users/frmUsuarios.h"
+#include "support/SuiteFixture.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
@@ -41,7 +41,7 @@ class TestPortal : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ScreensFixture> s;
+    std::unique_ptr<SuiteFixture> s;
     std::unique_ptr<mdlOperacion> op;
     qlonglong portal = 0, portal2 = 0, nomina = 0;
 
@@ -124,7 +124,7 @@ private slots:
     void init()
     {
         WindowTests::reset();
-        s = std::make_unique<ScreensFixture>();
+        s = SuiteFixture::forWindows();
         QVERIFY(s->ready);
         s->publish();
         op = std::make_unique<mdlOperacion>();
