@@ -634,7 +634,6 @@ private slots:
     {
         QTest::addColumn<Click>("click");
         QTest::addColumn<QString>("window");
-        QTest::newRow("profiles") << Click([](TUsuarios& w) { w.BtnPerfiles->click(); }) << "TPerfiles";
         QTest::newRow("audit by date")
             << Click([](TUsuarios& w) { w.btnBitacora->click(); }) << "TFiltroBitacoraFecha";
         QTest::newRow("audit by user")

@@ -12,6 +12,7 @@
 #include "data/Query.h"
 #include "data/Values.h"
 #include "screens/profiles/frmBusPerfiles.h"
+#include "screens/profiles/frmPerfiles.h"
 #include "screens/profiles/mdlOperacion.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
@@ -524,7 +525,10 @@ void TUsuarios::abrePendiente(const QString& ventana, const QString& vId)
 
 void TUsuarios::BtnPerfilesClick()
 {
-    abrePendiente(QStringLiteral("TPerfiles"));
+    TPerfiles perfiles(this);
+    perfiles.ocnx = oCnx;
+    perfiles.objusuario = objUsuario;
+    WindowOpener::openModal(perfiles);
 }
 
 void TUsuarios::btnEmpleadosClick()
