@@ -1,5 +1,6 @@
 #include "Startup.h"
 #include "StatementRunner.h"
+#include "WorkFolder.h"
 #include "suitedb/SuiteDb.h"
 
 #include <QApplication>
@@ -13,10 +14,12 @@
 namespace {
 
 const char* const kUsage =
-    "Usage: zeviroveraze [OPTION]\n"
+    "Usage: zeviroveraze [--workdir DIR | --workdir-default] [OPTION]\n"
     "Administration of the users of the suite. Without options, starts the program in the current\n"
     "folder, which holds its config.ini.\n"
     "\n"
+    "  --workdir DIR       work in DIR instead of the current folder (created when missing)\n"
+    "  --workdir-default   work in ~/.local/share/zeviroveraze, as the desktop entry does\n"
     "  --sql STATEMENT     run one statement over the database that ./config.ini names and print its\n"
     "                      rows, tab-separated, under a header line of column names\n"
     "  --demo DIR          create DIR with a demo company database and a config.ini for it\n"
@@ -72,6 +75,9 @@ int demo(int argc, char** argv)
     suitedb::registerProcedures();
     QString message;
     const bool ok = suitedb::createDemo(dir, sizes, &message);
+    // The installed program's demo prints its reports from the shipped templates.
+    if (QString ignored; ok)
+        WorkFolder::copyMissingTemplates(WorkFolder::shippedTemplates(), dir, &ignored);
     QTextStream(ok ? stdout : stderr) << message << "\n";
     return ok ? 0 : 1;
 }
@@ -84,6 +90,9 @@ int main(int argc, char** argv)
     // a report of a million audit rows would spend seconds on it.
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
+    const WorkFolder::Choice workdir = WorkFolder::takeOptions(&argc, argv);
+    if (!workdir.error.isEmpty())
+        return usageError(workdir.error);
     for (int i = 1; i < argc; ++i) {
         if (isOption(argv[i], "--help") || isOption(argv[i], "-h")) {
             std::fputs(kUsage, stdout);
@@ -93,6 +102,10 @@ int main(int argc, char** argv)
             std::printf("zeviroveraze %s\n", ZV_VERSION);
             return 0;
         }
+    }
+    if (QString problem; !WorkFolder::apply(workdir, &problem)) {
+        QTextStream(stderr) << "zeviroveraze: " << problem << "\n";
+        return 1;
     }
     if (argc > 1 && isOption(argv[1], "--sql")) {
         if (argc != 3)
