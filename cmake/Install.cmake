@@ -2,6 +2,9 @@
 # icon and AppStream data, the manual page and the SQL Server guide.
 include(GNUInstallDirs)
 
+# Installing and packaging need the program and its manual page, not every test and benchmark.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(ZV_APP_ID "mx.zevi.zeviroveraze")
 set(ZV_HOMEPAGE "https://zevi.example/zeviroveraze" CACHE STRING "Home page named in the AppStream data")
 set(ZV_SCREENSHOT_URL "${ZV_HOMEPAGE}/screenshots/main.png" CACHE STRING "Screenshot named in the AppStream data")
@@ -34,17 +37,16 @@ add_custom_target(zv_manpage ALL DEPENDS ${CMAKE_BINARY_DIR}/dist/zeviroveraze.1
 install(FILES ${CMAKE_BINARY_DIR}/dist/zeviroveraze.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${CMAKE_SOURCE_DIR}/docs/sql-server.md ${CMAKE_SOURCE_DIR}/README.md
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zeviroveraze)
 
 set(CPACK_PACKAGE_NAME "zeviroveraze")
 set(CPACK_PACKAGE_VENDOR "ZEVI")
 set(CPACK_PACKAGE_CONTACT "ZEVI <soporte@zevi.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "administration of the users, profiles and audit log of the suite")
-set(CPACK_PACKAGE_DESCRIPTION
-    "ZEVIroveraze administers the users of a suite of business modules that share one Microsoft SQL\n"
-    "Server database: users, permission profiles, the password and lock-out policy, employee-portal\n"
-    "assignments, the audit log and printed reports. It connects over ODBC (FreeTDS or Microsoft's\n"
-    "ODBC Driver 18) and carries an embedded demonstration database.")
+set(CPACK_PACKAGE_DESCRIPTION "ZEVIroveraze administers the users of a suite of business modules that \
+share one Microsoft SQL Server database: users, permission profiles, the password and lock-out policy, \
+employee-portal assignments, the audit log and printed reports. It connects over ODBC (FreeTDS or \
+Microsoft's ODBC Driver 18) and carries an embedded demonstration database.")
 set(CPACK_GENERATOR "DEB")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
