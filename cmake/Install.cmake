@@ -54,7 +54,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its SQL drivers by name at run time, so dpkg-shlibdeps cannot see the ODBC one.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-odbc")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "tdsodbc")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "krb5-user, poppler-utils")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "krb5-user")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ZV_HOMEPAGE}")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
