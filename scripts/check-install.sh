@@ -36,6 +36,9 @@ desktop-file-validate "$base/share/applications/$app.desktop" && echo "valid" ||
 grep -q '^Exec=zeviroveraze --workdir-default$' "$base/share/applications/$app.desktop" ||
   fail "desktop entry does not start the per-user folder"
 
+icon=$(sed -n 's/^Icon=//p' "$base/share/applications/$app.desktop")
+[ -e "$base/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "the desktop entry's icon $icon is not installed"
+
 step "appstreamcli validate --no-net"
 appstreamcli validate --no-net "$base/share/metainfo/$app.metainfo.xml" || fail "AppStream data"
 
