@@ -45,9 +45,11 @@ QString shippedTemplates()
     for (const QString& d : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
         if (d != QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
             candidates << QDir(d).filePath(kApp + QLatin1Char('/') + kTemplates);
+    // Last, the copies built into the program (a build tree has no installed folder).
+    candidates << QStringLiteral(":/") + kTemplates;
     for (const QString& c : candidates)
         if (QFileInfo(c).isDir())
-            return QDir::cleanPath(c);
+            return c.startsWith(QLatin1Char(':')) ? c : QDir::cleanPath(c);
     return QString();
 }
 

@@ -14,9 +14,9 @@ inline constexpr auto optionDefault = "--workdir-default";
 // $XDG_DATA_HOME/zeviroveraze, normally ~/.local/share/zeviroveraze.
 QString defaultPath();
 
-// Where the installed program keeps the report templates it ships; empty when none is found (a build
-// tree). Looked for beside the program first, so a package installed under another prefix still finds
-// its own, then in the XDG data folders.
+// Where the report templates the program ships are: looked for beside the program first, so a package
+// installed under another prefix finds its own, then in the XDG data folders, then among the program's
+// resources; empty when there are none.
 QString shippedTemplates();
 
 // Makes `dir` ready to work in: creates it (mode 0700, it will hold the SQL login's password) when

@@ -75,9 +75,6 @@ int demo(int argc, char** argv)
     suitedb::registerProcedures();
     QString message;
     const bool ok = suitedb::createDemo(dir, sizes, &message);
-    // The installed program's demo prints its reports from the shipped templates.
-    if (QString ignored; ok)
-        WorkFolder::copyMissingTemplates(WorkFolder::shippedTemplates(), dir, &ignored);
     QTextStream(ok ? stdout : stderr) << message << "\n";
     return ok ? 0 : 1;
 }
