@@ -1,6 +1,7 @@
 #include "Startup.h"
 #include "StatementRunner.h"
 #include "WorkFolder.h"
+#include "screens/users/frmUsuarios.h"
 #include "suitedb/SuiteDb.h"
 
 #include <QApplication>
@@ -123,6 +124,7 @@ int main(int argc, char** argv)
     suitedb::registerProcedures();
     Startup::prepareApplication();
     Startup::repairConfig();
+    Startup::setMainWindow(&TUsuarios::afterLogin);
     Startup::showFirstWindow();
     return app.exec();
 }
