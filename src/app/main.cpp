@@ -3,6 +3,7 @@
 #include "WorkFolder.h"
 #include "screens/users/frmUsuarios.h"
 #include "suitedb/SuiteDb.h"
+#include "ui/MessageBox.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -103,6 +104,12 @@ int main(int argc, char** argv)
     }
     if (QString problem; !WorkFolder::apply(workdir, &problem)) {
         QTextStream(stderr) << "zeviroveraze: " << problem << "\n";
+        // Started from the menu nobody reads stderr: the window program says it in a box.
+        if (argc == 1) {
+            QApplication app(argc, argv);
+            Startup::prepareApplication();
+            MessageBox::stop(QStringLiteral("No se puede usar la carpeta de trabajo.\n") + problem);
+        }
         return 1;
     }
     if (argc > 1 && isOption(argv[1], "--sql")) {
