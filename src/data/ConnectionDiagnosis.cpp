@@ -36,6 +36,13 @@ const Sign kSigns[] = {
      0,
      {"certificate verify failed", "certificate chain was issued by an authority that is not trusted",
       "SSL Provider", "TLS handshake", "SSL routines", "self-signed certificate", "self signed certificate"}},
+    // A server that cannot be reached says so whatever the log-in would have been.
+    {Cause::ServerUnreachable,
+     0,
+     {"Error code 0x274D", "Error code 0x2749", "Error code 0x274C", "Login timeout expired",
+      "not found or not accessible", "Adaptive Server is unavailable or does not exist", "Connection refused",
+      "Connection timed out", "Server does not exist or access denied", "No route to host",
+      "Network is unreachable"}},
     {Cause::Kerberos,
      0,
      {"SSPI Provider", "Cannot generate SSPI context", "Kerberos", "GSSAPI", "No Kerberos credentials",
@@ -46,14 +53,11 @@ const Sign kSigns[] = {
     {Cause::LoginFailed, 18487, {}},
     {Cause::LoginFailed, 18488, {}},
     {Cause::LoginFailed, 0, {"Login failed for user", "Login incorrect"}},
+    // The drivers' catch-all words, when nothing more telling was said.
     {Cause::ServerUnreachable,
      0,
-     {"Error code 0x274D", "Error code 0x2749", "Error code 0x274C", "Login timeout expired",
-      "not found or not accessible", "Adaptive Server is unavailable or does not exist",
-      "Unable to connect to data source", "Connection refused", "Connection timed out",
-      "Server does not exist or access denied",
-      "Unable to connect: ", "Client unable to establish connection", "Communication link failure",
-      "No route to host", "Network is unreachable"}},
+     {"Unable to connect to data source", "Unable to connect: ", "Client unable to establish connection",
+      "Communication link failure"}},
 };
 
 bool matches(const Sign& sign, const DbError& error)

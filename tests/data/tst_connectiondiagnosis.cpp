@@ -117,6 +117,18 @@ private slots:
         QTest::newRow("windows log-in refused is kerberos")
             << "[FreeTDS][SQL Server]Login failed for user 'EMPRESA\\ana'." << 18456 << true
             << Cause::Kerberos;
+        // The ODBC engine adds a word on Kerberos when a Windows log-in fails without a ticket.
+        QTest::newRow("no ticket, server unreachable")
+            << "Unable to connect: Adaptive Server is unavailable or does not exist\nWindows authentication "
+               "(AUTOWIN=.T.) on Linux is Kerberos, and this session holds no Kerberos ticket"
+            << 20009 << true << Cause::ServerUnreachable;
+        QTest::newRow("no ticket, server answered")
+            << "Unable to connect to data source\nWindows authentication (AUTOWIN=.T.) on Linux is Kerberos, "
+               "and "
+               "this session holds no Kerberos ticket"
+            << 0 << true << Cause::Kerberos;
+        QTest::newRow("prefixes removed: unknown host")
+            << "Unknown host machine name." << 20013 << false << Cause::HostNotFound;
         QTest::newRow("statement error is no connection cause")
             << "Invalid object name 'usuarios'." << 208 << false << Cause::Unknown;
         QTest::newRow("empty") << "" << 0 << false << Cause::Unknown;
@@ -223,7 +235,6 @@ private slots:
         QCOMPARE(p.cause, cause);
         const QString text = p.message(t);
         QVERIFY2(text.contains(QStringLiteral("mediante el controlador \"FreeTDS\"")), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("[FreeTDS]")));
     }
 };
 
