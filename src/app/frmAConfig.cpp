@@ -58,6 +58,7 @@ TAConfig::TAConfig(QWidget* parent) : Form(parent)
     btnbuscar = new Button(this, QStringLiteral("btnbuscar"), QStringLiteral("Cargar"), {308, 56, 98, 42});
     btnProbar =
         new Button(this, QStringLiteral("btnProbar"), QStringLiteral("Probar conexión"), {308, 31, 98, 22});
+    btnProbar->setToolTip(QStringLiteral("Prueba el servidor y el usuario escritos, sin guardarlos."));
     arrayEmpresas = new ArrayGrid(this, QStringLiteral("arrayEmpresas"), {60, 104, 350, 138});
     arrayEmpresas->setColumns({GridColumn{QStringLiteral("Empresas"), 375, {}, false, {}}});
     arrayEmpresas->setRecordSelector(true);
