@@ -2,6 +2,7 @@
 
 #include "AppData.h"
 #include "Conecta.h"
+#include "ConnectionKeys.h"
 #include "IniFile.h"
 #include "Startup.h"
 #include "data/ConnectionProbe.h"
@@ -164,11 +165,12 @@ void TAConfig::btnProbarClick()
         return;
     }
     // The database the next log-in opens, reached the way Conecta reaches it, with what is typed now.
-    const QString bd = IniFile::config().read(kConfig, QStringLiteral("BD"));
+    const QString bd = ConnectionKeys::read(ConnectionKeys::MissingAutowin::SqlLogin).database;
     ConnectionTarget target = ConnectionTarget::fromOleDb(ConnectionStrings::formDataSource(
         txtUsuario->text(), bd, txtServidor->text(), !chkAutentificacion->isChecked()));
     target.user = txtUsuario->text();
     target.password = txtPassword->text();
+    target.odbc = ConnectionKeys::odbc();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ConnectionProbe probe = ConnectionProbe::run(target);
     QApplication::restoreOverrideCursor();

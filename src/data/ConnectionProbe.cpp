@@ -6,10 +6,11 @@
 
 namespace {
 
-// The driver the ODBC engine picks for a target: the first installed of its preferred list.
-QString chosenOdbcDriver()
+// The driver the ODBC engine uses for a target: the site's choice, else the best one installed.
+QString chosenOdbcDriver(const ConnectionTarget& target)
 {
-    return OdbcEngine::sqlServerDrivers().value(0);
+    const QString configured = target.odbc.driver.trimmed();
+    return configured.isEmpty() ? OdbcEngine::sqlServerDrivers().value(0) : configured;
 }
 
 } // namespace
@@ -37,7 +38,7 @@ ConnectionProbe ConnectionProbe::outcome(const ConnectionTarget& target, bool ok
     else if (const QString answered = ConnectionDiagnosis::driverInError(error); !ok && !answered.isEmpty())
         p.driver = answered;
     else
-        p.driver = chosenOdbcDriver();
+        p.driver = chosenOdbcDriver(target);
     return p;
 }
 

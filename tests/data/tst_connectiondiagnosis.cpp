@@ -2,6 +2,9 @@
 #include "data/OdbcEngine.h"
 #include "support/EmbeddedFixture.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using ConnectionDiagnosis::Cause;
@@ -211,31 +214,101 @@ private slots:
         QCOMPARE(ConnectionProbe::run(t).cause, Cause::HostNotFound);
     }
 
-    // Real FreeTDS, no server needed: a name that cannot resolve and a port where nothing listens.
+    // Real FreeTDS: a name that cannot resolve, a port where nothing listens, and the loopback SQL Server
+    // stand-in of the ODBC tests refusing a login and a database, or letting the probe in.
     void freetdsProbe_data()
     {
         QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<bool>("ok");
         QTest::addColumn<Cause>("cause");
-        QTest::newRow("unknown host") << "no-such-host.invalid" << Cause::HostNotFound;
-        QTest::newRow("nothing listening") << "127.0.0.1,1" << Cause::ServerUnreachable;
+        QTest::addColumn<QString>("phrase");
+        QTest::newRow("unknown host") << "no-such-host.invalid"
+                                      << "sa"
+                                      << "EMPRESA" << false << Cause::HostNotFound
+                                      << "No se encontró el servidor \"no-such-host.invalid\"";
+        QTest::newRow("nothing listening")
+            << "127.0.0.1,1"
+            << "sa"
+            << "EMPRESA" << false << Cause::ServerUnreachable << "no respondió";
+        QTest::newRow("login refused")
+            << "{loopback}"
+            << "rechazado"
+            << "EMPRESA" << false << Cause::LoginFailed << "El servidor rechazó el usuario \"rechazado\"";
+        QTest::newRow("database missing")
+            << "{loopback}"
+            << "sa"
+            << "NOEXISTE" << false << Cause::DatabaseMissing << "la base de datos \"NOEXISTE\" no existe";
+        QTest::newRow("answers") << "{loopback}"
+                                 << "sa"
+                                 << "EMPRESA" << true << Cause::Unknown
+                                 << "Conexión correcta con el servidor";
     }
 
     void freetdsProbe()
     {
         QFETCH(QString, server);
+        QFETCH(QString, user);
+        QFETCH(QString, database);
+        QFETCH(bool, ok);
         QFETCH(Cause, cause);
+        QFETCH(QString, phrase);
         if (!OdbcEngine::sqlServerDrivers().contains(QStringLiteral("FreeTDS")))
             QSKIP("FreeTDS (tdsodbc) is not installed");
-        if (OdbcEngine::sqlServerDrivers().value(0) != QStringLiteral("FreeTDS"))
-            QSKIP("another driver is preferred on this machine");
-        const ConnectionTarget t = sqlServer(server);
+        if (server == QLatin1String("{loopback}")) {
+            QVERIFY2(loopbackPort != 0, "the loopback server did not start");
+            server = QStringLiteral("127.0.0.1,%1").arg(loopbackPort);
+        }
+        ConnectionTarget t = sqlServer(server, database);
+        t.user = user;
+        t.odbc.driver = QStringLiteral("FreeTDS");
         const ConnectionProbe p = ConnectionProbe::run(t);
-        QVERIFY(!p.ok);
-        QCOMPARE(p.driver, QStringLiteral("FreeTDS"));
-        QCOMPARE(p.cause, cause);
         const QString text = p.message(t);
+        QVERIFY2(p.ok == ok, qPrintable(text));
+        QCOMPARE(p.driver, QStringLiteral("FreeTDS"));
+        // FreeTDS lists SQL Server's 18456 before the 4060 that came first, and the ODBC engine shows the
+        // first record: the provider's text blames the login when the database is what is missing.
+        if (database == QLatin1String("NOEXISTE") && p.error.nativeCode == 18456)
+            QEXPECT_FAIL("database missing", "the ODBC engine shows FreeTDS's 18456 instead of 4060", Abort);
+        if (!ok)
+            QCOMPARE(p.cause, cause);
         QVERIFY2(text.contains(QStringLiteral("mediante el controlador \"FreeTDS\"")), qPrintable(text));
+        QVERIFY2(text.contains(phrase), qPrintable(text));
     }
+
+    void initTestCase()
+    {
+        // Only our own FreeTDS settings apply, whatever the machine's freetds.conf says.
+        QFile conf(tmp.filePath(QStringLiteral("freetds.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[global]\n\ttds version = 7.4\n");
+        conf.close();
+        qputenv("FREETDSCONF", conf.fileName().toUtf8());
+        qputenv("TDSVER", "7.4");
+        loopback.setProgram(QStringLiteral("/usr/bin/python3"));
+        loopback.setArguments({QStringLiteral(ZV_SOURCE_DIR "/tests/tds/tds_server.py"),
+                               tmp.filePath(QStringLiteral("sent.jsonl"))});
+        loopback.start();
+        if (loopback.waitForStarted() && loopback.waitForReadyRead(10000)) {
+            const QByteArray first = loopback.readLine().trimmed();
+            if (first.startsWith("PORT "))
+                loopbackPort = quint16(first.mid(5).toUInt());
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        if (loopback.state() != QProcess::NotRunning) {
+            loopback.kill();
+            loopback.waitForFinished();
+        }
+    }
+
+private:
+    QTemporaryDir tmp;
+    QProcess loopback;
+    quint16 loopbackPort = 0;
 };
 
 QTEST_GUILESS_MAIN(TestConnectionDiagnosis)
