@@ -22,7 +22,7 @@ dpkg-deb --field "$deb" Package Version Depends Recommends
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 dpkg-deb --field "$deb" Recommends | grep -qw tdsodbc || fail "tdsodbc is not recommended"
-dpkg-deb --field "$deb" Depends | grep -qw libqt6sql6-odbc || fail "the ODBC plugin of Qt is not a dependency"
+dpkg-deb --field "$deb" Depends | grep -qw libodbc2 || fail "the ODBC driver manager is not a dependency"
 dpkg-deb --field "$deb" Depends | grep -qw libqt6widgets6 || fail "no dependency found by dpkg-shlibdeps"
 
 # Each dependency (the first of alternatives, with its version) is installed here.
