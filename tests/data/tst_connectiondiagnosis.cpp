@@ -267,10 +267,9 @@ private slots:
         const QString text = p.message(t);
         QVERIFY2(p.ok == ok, qPrintable(text));
         QCOMPARE(p.driver, QStringLiteral("FreeTDS"));
-        // FreeTDS lists SQL Server's 18456 before the 4060 that came first, and the ODBC engine shows the
-        // first record: the provider's text blames the login when the database is what is missing.
-        if (database == QLatin1String("NOEXISTE") && p.error.nativeCode == 18456)
-            QEXPECT_FAIL("database missing", "the ODBC engine shows FreeTDS's 18456 instead of 4060", Abort);
+        // FreeTDS lists 18456 before the 4060 that came first: the database must be named, not the login.
+        if (database == QLatin1String("NOEXISTE"))
+            QCOMPARE(p.error.nativeCode, 4060);
         if (!ok)
             QCOMPARE(p.cause, cause);
         QVERIFY2(text.contains(QStringLiteral("mediante el controlador \"FreeTDS\"")), qPrintable(text));
