@@ -1,3 +1,6 @@
+#include "reports/frmFiltroBitacoraFecha.h"
+#include "reports/frmFiltroBitacoraUsuario.h"
+#include "reports/frmReportes.h"
 #include "screens/ScreensFixture.h"
 #include "screens/profiles/mdlOperacion.h"
 #include "screens/users/frmConfig.h"
@@ -638,11 +641,6 @@ private slots:
         QTest::newRow("profiles") << Click([](TUsuarios& w) { w.BtnPerfiles->click(); }) << "TPerfiles";
         QTest::newRow("portal") << Click([](TUsuarios& w) { w.btnEmpleados->click(); })
                                 << "TPortalTrabajador";
-        QTest::newRow("audit by date")
-            << Click([](TUsuarios& w) { w.btnBitacora->click(); }) << "TFiltroBitacoraFecha";
-        QTest::newRow("audit by user")
-            << Click([](TUsuarios& w) { w.btnBitacoraUsuario->click(); }) << "TFiltroBitacoraUsuario";
-        QTest::newRow("reports") << Click([](TUsuarios& w) { w.btnReportes->click(); }) << "TReportes";
         QTest::newRow("profile picker")
             << Click([](TUsuarios& w) { w.btnAgregarP->click(); }) << "TBusPerfiles";
     }
@@ -662,6 +660,39 @@ private slots:
             QCOMPARE(s->log.take(), QStringList{" exec usuariosPerfilesAsignadosAUsuarios 'JPEREZ'"});
         else
             QVERIFY(s->log.take().isEmpty());
+    }
+
+    // The audit-log windows and the reports menu open with the session handed over, and read their lists.
+    void opensTheReportWindows_data()
+    {
+        QTest::addColumn<Click>("click");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("audit by date")
+            << Click([](TUsuarios& w) { w.btnBitacora->click(); }) << "TFiltroBitacoraFecha";
+        QTest::newRow("audit by user")
+            << Click([](TUsuarios& w) { w.btnBitacoraUsuario->click(); }) << "TFiltroBitacoraUsuario";
+        QTest::newRow("reports") << Click([](TUsuarios& w) { w.btnReportes->click(); }) << "TReportes";
+    }
+    void opensTheReportWindows()
+    {
+        QFETCH(Click, click);
+        QFETCH(QString, window);
+        auto w = open();
+        QVERIFY(w);
+        WindowOpener::takeOpened();
+        std::shared_ptr<clsUsuario> handed;
+        WindowOpener::expect([&](Form& f) {
+            if (auto* r = qobject_cast<TReportes*>(&f))
+                handed = r->objUsuario;
+            else if (auto* d = qobject_cast<TFiltroBitacoraFecha*>(&f))
+                handed = d->objusuario;
+            else if (auto* u = qobject_cast<TFiltroBitacoraUsuario*>(&f))
+                handed = u->objusuario;
+        });
+        click(*w);
+        QCOMPARE(handed, w->objUsuario);
+        QCOMPARE(WindowOpener::takeOpened(), QStringList{window});
+        QVERIFY(MessageBox::shown().isEmpty());
     }
 
     void opensThePolicyWindowWithTheSession()
