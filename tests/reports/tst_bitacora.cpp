@@ -113,7 +113,7 @@ private slots:
         operacion = std::make_unique<mdlOperacion>();
         AppData::setObject(QStringLiteral("oOperacion"), operacion.get());
         population();
-        ReportCheck::installTemplates();
+        QVERIFY(ReportCheck::installTemplates());
     }
     void cleanup()
     {

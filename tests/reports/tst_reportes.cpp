@@ -118,7 +118,7 @@ private slots:
         sesion = std::make_shared<clsUsuario>([] { return AppData::dataSource(); });
         sesion->SetUsuario(QStringLiteral("ADMINISTRADOR"));
         population();
-        ReportCheck::installTemplates();
+        QVERIFY(ReportCheck::installTemplates());
     }
     void cleanup()
     {
