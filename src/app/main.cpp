@@ -2,6 +2,7 @@
 #include "StatementRunner.h"
 #include "reports/HeadlessReport.h"
 #include "reports/engine/ReportTemplate.h"
+#include "screens/users/frmUsuarios.h"
 #include "suitedb/SuiteDb.h"
 
 #include <QApplication>
@@ -162,6 +163,7 @@ int main(int argc, char** argv)
     suitedb::registerProcedures();
     Startup::prepareApplication();
     Startup::repairConfig();
+    Startup::setMainWindow(&TUsuarios::afterLogin);
     Startup::showFirstWindow();
     return app.exec();
 }

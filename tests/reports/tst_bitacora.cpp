@@ -1,7 +1,7 @@
 #include "reports/frmFiltroBitacoraFecha.h"
 #include "reports/frmFiltroBitacoraUsuario.h"
-#include "screens/ScreensFixture.h"
 #include "screens/profiles/mdlOperacion.h"
+#include "support/SuiteFixture.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
@@ -48,7 +48,7 @@ class TestBitacora : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ScreensFixture> s;
+    std::unique_ptr<SuiteFixture> s;
     std::unique_ptr<mdlOperacion> operacion;
 
     bool entry(int empresa, const char* fecha, const char* usuario, const char* sistema, const char* funcion,
@@ -107,7 +107,7 @@ private slots:
     void init()
     {
         WindowTests::reset();
-        s = std::make_unique<ScreensFixture>();
+        s = SuiteFixture::forWindows();
         QVERIFY(s->ready);
         s->publish();
         operacion = std::make_unique<mdlOperacion>();

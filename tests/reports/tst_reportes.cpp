@@ -3,8 +3,8 @@
 #include "reports/frmFiltroUsuarioExpiracion.h"
 #include "reports/frmFiltroUsuarioPermisos.h"
 #include "reports/frmReportes.h"
-#include "screens/ScreensFixture.h"
 #include "screens/profiles/mdlOperacion.h"
+#include "support/SuiteFixture.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
@@ -58,7 +58,7 @@ class TestReportes : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ScreensFixture> s;
+    std::unique_ptr<SuiteFixture> s;
     std::unique_ptr<mdlOperacion> operacion;
     std::shared_ptr<clsUsuario> sesion;
 
@@ -68,8 +68,8 @@ class TestReportes : public QObject
         QVERIFY(
             s->exec(QStringLiteral("insert into empresas (empresa, nombre_empresa) values (7, 'ALTAMIRA')")));
         QVERIFY(s->addUser(QStringLiteral("ADMINISTRADOR")));
-        QVERIFY(s->grant(QStringLiteral("ADMINISTRADOR"), ScreensFixture::allOptions()));
-        ScreensFixture::User u;
+        QVERIFY(s->grant(QStringLiteral("ADMINISTRADOR"), SuiteFixture::allOptions()));
+        SuiteFixture::User u;
         u.name = QStringLiteral("O'HARA");
         u.descripcion = QStringLiteral("Pat O'Hara");
         u.expires = QDate::currentDate().addDays(10);
@@ -110,7 +110,7 @@ private slots:
     void init()
     {
         WindowTests::reset();
-        s = std::make_unique<ScreensFixture>();
+        s = SuiteFixture::forWindows();
         QVERIFY(s->ready);
         s->publish();
         operacion = std::make_unique<mdlOperacion>();
@@ -269,7 +269,7 @@ private slots:
         w->btnGenerar->click();
         QCOMPARE(onlyBox().text, QStringLiteral("Seleccione un registro de la lista."));
 
-        s->fx.writeConfig(ScreensFixture::kDatabase);
+        s->fx.writeConfig(SuiteFixture::kDatabase);
         auto again = open<TFiltroFunOpt>();
         QVERIFY(again);
         QCOMPARE(again->arraySistema->array().count(), 2);
