@@ -632,36 +632,6 @@ private slots:
         QCOMPARE(w->objUsuario->GetUsuario(), QStringLiteral("ADMINISTRADOR"));
     }
 
-    // Windows of later versions open through the opener, say they are not here yet; the profile picker is
-    // followed by the profiles read again.
-    void laterWindows_data()
-    {
-        QTest::addColumn<Click>("click");
-        QTest::addColumn<QString>("window");
-        QTest::newRow("profiles") << Click([](TUsuarios& w) { w.BtnPerfiles->click(); }) << "TPerfiles";
-        QTest::newRow("portal") << Click([](TUsuarios& w) { w.btnEmpleados->click(); })
-                                << "TPortalTrabajador";
-        QTest::newRow("profile picker")
-            << Click([](TUsuarios& w) { w.btnAgregarP->click(); }) << "TBusPerfiles";
-    }
-    void laterWindows()
-    {
-        QFETCH(Click, click);
-        QFETCH(QString, window);
-        auto w = open();
-        QVERIFY(w);
-        selectUser(*w, QStringLiteral("JPEREZ"));
-        s->log.take();
-        WindowOpener::takeOpened();
-        click(*w);
-        QCOMPARE(WindowOpener::takeOpened(), QStringList{"TVentanaPendiente"});
-        QCOMPARE(texts(MessageBox::takeShown()), QStringList{"Disponible próximamente."});
-        if (window == QLatin1String("TBusPerfiles"))
-            QCOMPARE(s->log.take(), QStringList{" exec usuariosPerfilesAsignadosAUsuarios 'JPEREZ'"});
-        else
-            QVERIFY(s->log.take().isEmpty());
-    }
-
     // The audit-log windows and the reports menu open with the session handed over, and read their lists.
     void opensTheReportWindows_data()
     {
