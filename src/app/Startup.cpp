@@ -10,8 +10,8 @@
 
 void Startup::prepareApplication()
 {
+    // No display name: X11 would append it to every window's title.
     QApplication::setApplicationName(QStringLiteral("ZEVIroveraze"));
-    QApplication::setApplicationDisplayName(QStringLiteral("ZEVIroveraze"));
     QApplication::setApplicationVersion(QStringLiteral(ZV_VERSION));
     if (QFile::exists(QStringLiteral(":/icons/favicon.svg")))
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/favicon.svg")));
