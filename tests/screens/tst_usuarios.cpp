@@ -143,6 +143,34 @@ private slots:
         s.reset();
     }
 
+    // The retired scripts go whatever the letter case of their names and of the folder, from the folder
+    // the update reads; other scripts stay.
+    void retiredScriptsGoInAnyLetterCase_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("retired");
+        QTest::newRow("extension in other case") << "ActualizaDB"
+                                                 << "ActualizaDB_BaseA.Sql";
+        QTest::newRow("folder in other case") << "actualizadb"
+                                              << "ActualizaDB_usuariosEmpleados.sql";
+        QTest::newRow("both") << "ACTUALIZADB"
+                              << "actualizadb_USUARIOSZK.SQL";
+    }
+    void retiredScriptsGoInAnyLetterCase()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, retired);
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString& f : {retired, QStringLiteral("ActualizaDB_Otro.sql")}) {
+            QFile file(folder + QLatin1Char('/') + f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        TUsuarios w;
+        QVERIFY(w.initialize());
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"ActualizaDB_Otro.sql"});
+        QVERIFY(QDir(folder).removeRecursively());
+    }
+
     // The window sets up the session: its own connection, the operations module, the session user
     // from config.ini (not the object the opener handed over), the list of every user, the first row's
     // profiles, the menu; and it removes the retired update scripts, nothing else.

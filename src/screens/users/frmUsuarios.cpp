@@ -6,6 +6,7 @@
 
 #include "app/AppData.h"
 #include "app/Conecta.h"
+#include "app/DatabaseUpdate.h"
 #include "app/IniFile.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
@@ -32,10 +33,10 @@ const int kClientWidth = 999;
 const int kClientHeight = 702;
 
 // Scripts of earlier versions, taken out of the update folder at the start of every session.
-const char* const kScriptsRetirados[] = {
-    "./ActualizaDB/ActualizaDB_BaseA.sql",
-    "./ActualizaDB/ActualizaDB_usuariosEmpleados.sql",
-    "./ActualizaDB/ActualizaDB_usuariosZK.sql",
+const QStringList kScriptsRetirados{
+    QStringLiteral("ActualizaDB_BaseA.sql"),
+    QStringLiteral("ActualizaDB_usuariosEmpleados.sql"),
+    QStringLiteral("ActualizaDB_usuariosZK.sql"),
 };
 
 DataSource* shared()
@@ -232,8 +233,7 @@ void TUsuarios::FormInitialize()
         m_permits = Permits{false, false, false, false, false, false};
         actualizaAcciones();
     }
-    for (const char* script : kScriptsRetirados)
-        QFile::remove(QString::fromLatin1(script));
+    DatabaseUpdate::removeScripts(kScriptsRetirados);
 }
 
 void TUsuarios::cargaMenu()
