@@ -577,7 +577,7 @@ private slots:
         const auto boxes = MessageBox::takeShown();
         QCOMPARE(boxes[0].kind, MessageBox::QuestionYesDefault);
         QCOMPARE(boxes[0].text, QStringLiteral("Seguro que desea eliminar el perfil"));
-        const QString statement = QStringLiteral(" Delete from perfil_usuarios where idPerfil=") +
+        const QString statement = QStringLiteral(" Delete from perfil_usuarios where idPerfil= ") +
                                   Values::picture8(rhId) + QStringLiteral("  and usuario= ") +
                                   Sql::quote(user);
         QCOMPARE(s->log.statements.first(), statement);

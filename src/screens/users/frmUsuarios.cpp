@@ -493,7 +493,7 @@ void TUsuarios::EliminaPerfil()
     ResultSet ignored;
     DbError error;
     DataSource* ds = shared();
-    if (!ds || !ds->runQuietly(QStringLiteral(" Delete from perfil_usuarios where idPerfil=") +
+    if (!ds || !ds->runQuietly(QStringLiteral(" Delete from perfil_usuarios where idPerfil= ") +
                                    Values::picture8(idPerfil) + QStringLiteral("  and usuario= ") +
                                    Sql::quote(usuario),
                                &ignored, &error)) {
