@@ -302,8 +302,8 @@ private slots:
         QCOMPARE(w->lblPerfilAsignadoA->text(), QStringLiteral("Perfil asignado a: ") + user);
     }
 
-    // Moving to a user shows its profiles; a filter that leaves no user leaves no action to take and no
-    // stale profile on show.
+    // Moving to a user shows its profiles; a filter that leaves no user leaves no action to take, and the
+    // profile grid and its label keep what they showed.
     void profilesAndEmptyGrid()
     {
         auto w = open();
@@ -317,8 +317,8 @@ private slots:
 
         w->arrayEmpleados->setFilterText(1, QStringLiteral("NADIE"));
         QCOMPARE(w->arrayEmpleados->currentRow(), 0);
-        QCOMPARE(w->arrayPerfiles->array().count(), 0);
-        QVERIFY(w->lblPerfilAsignadoA->text().isEmpty());
+        QCOMPARE(column(w->arrayPerfiles, 3), (QStringList{"Nómina general", "Recursos humanos"}));
+        QCOMPARE(w->lblPerfilAsignadoA->text(), QStringLiteral("Perfil asignado a: JPEREZ"));
         for (QPushButton* b :
              {static_cast<QPushButton*>(w->btnModificarUsuario),
               static_cast<QPushButton*>(w->btnEliminarUsuario), static_cast<QPushButton*>(w->btnAgregarP),
@@ -430,31 +430,50 @@ private slots:
         QCOMPARE(s->count(QStringLiteral("bitacora")), 0);
     }
 
-    // A failing change says so, and the list is read again (it may be what changed).
+    // A failing change says so and leaves the list as it was; a user deleted elsewhere meanwhile is
+    // refused by the procedure the same way.
+    void stateChangeFailure_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("deactivate") << "JPEREZ"
+                                    << "usuariosDesactivar" << false;
+        QTest::newRow("activate") << "AMARTINEZ"
+                                  << "usuariosActivar" << false;
+        QTest::newRow("unlock") << "RSANCHEZ"
+                                << "usuariosDesbloquear" << false;
+        QTest::newRow("deactivate a user deleted meanwhile") << "JPEREZ"
+                                                             << "" << true;
+    }
     void stateChangeFailure()
     {
+        QFETCH(QString, user);
+        QFETCH(QString, procedure);
+        QFETCH(bool, deleted);
         auto w = open();
         QVERIFY(w);
-        selectUser(*w, QStringLiteral("JPEREZ"));
-        s->log.failWhen = [](const QString& st) { return st.contains(QLatin1String("usuariosDesactivar")); };
+        selectUser(*w, user);
+        const QStringList listed = column(w->arrayEmpleados, 1);
+        const QString stored = QStringLiteral("select activo, bloqueadoPorIntentos from usuarios");
+        if (deleted)
+            QVERIFY(s->exec(QStringLiteral("usuariosEliminaUsuario ") + Sql::quote(user)));
+        else
+            s->log.failWhen = [procedure](const QString& st) { return st.contains(procedure); };
+        const auto before = s->table(stored);
         s->log.take();
-        w->btnDesactivar->click();
+        QPushButton* button = w->btnDesactivar;
+        if (procedure == QLatin1String("usuariosActivar"))
+            button = w->btnActivarUsuario;
+        else if (procedure == QLatin1String("usuariosDesbloquear"))
+            button = w->btnDesbloquea;
+        QVERIFY(button->isEnabled() && !button->isHidden());
+        button->click();
         QCOMPARE(texts(MessageBox::takeShown()).last(), QStringLiteral("El cambio no pudo realizarse"));
-        QVERIFY(s->log.starting(QStringLiteral("exec usuariosListaInicial")).size() == 1);
-        QCOMPARE(s->scalar(QStringLiteral("select activo from usuarios where usuario='JPEREZ'")).toInt(), 1);
-    }
-
-    // A user deleted elsewhere meanwhile: the procedure refuses, the message says so, the list shows it gone.
-    void deactivateUserDeletedMeanwhile()
-    {
-        auto w = open();
-        QVERIFY(w);
-        selectUser(*w, QStringLiteral("JPEREZ"));
-        QVERIFY(s->exec(QStringLiteral("usuariosEliminaUsuario 'JPEREZ'")));
-        w->btnDesactivar->click();
-        QCOMPARE(texts(MessageBox::takeShown()).last(), QStringLiteral("El cambio no pudo realizarse"));
-        QVERIFY(!column(w->arrayEmpleados, 1).contains(QStringLiteral("JPEREZ")));
-        QCOMPARE(w->arrayEmpleados->currentRow(), 1);
+        QCOMPARE(s->log.starting(QStringLiteral("exec usuariosListaInicial")).size(), 0);
+        QCOMPARE(column(w->arrayEmpleados, 1), listed);
+        QCOMPARE(w->arrayEmpleados->GetValue(1).toString(), user);
+        QCOMPARE(s->table(stored), before);
     }
 
     // "Ver solo activos" lists the active users and every reload after an action keeps it.

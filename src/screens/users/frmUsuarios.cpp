@@ -295,9 +295,8 @@ QString TUsuarios::usuarioActual() const
 void TUsuarios::arrEmpleadosChange()
 {
     if (arrayEmpleados->currentRow() == 0) {
-        // No user to show (an empty list, or a filter that leaves none): no stale profiles either.
-        arrayPerfiles->SetArray(RowArray());
-        lblPerfilAsignadoA->clear();
+        // No user to show (an empty list, or a filter that leaves none): the profile grid keeps what it
+        // showed, and no action on a user or a profile is offered.
         actualizaAcciones();
         return;
     }
@@ -424,8 +423,6 @@ void TUsuarios::cambiaEstado(const QString& pregunta, const QString& procedimien
         !ds->runQuietly(QStringLiteral(" exec ") + procedimiento + QLatin1Char(' ') + Sql::quote(usuario),
                         &ignored, &error)) {
         MessageBox::information(QStringLiteral("El cambio no pudo realizarse"));
-        // The list may be out of date (the user changed or deleted elsewhere): show it as it is now.
-        recarga();
         return;
     }
     MessageBox::information(hecho);
