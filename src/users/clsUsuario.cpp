@@ -158,13 +158,26 @@ bool clsUsuario::Borrar()
     return true;
 }
 
+QString clsUsuario::bitacoraStatement(const QString& funcion, const QString& opcion, const QString& afectado)
+{
+    return QStringLiteral("Insert into bitacora values (") + Values::picture9(ObtenEmpresa()) +
+           QStringLiteral(",  GETDATE()  , ") + q(Values::timeHms(QTime::currentTime())) +
+           QStringLiteral(", ") + q(funcion) + QStringLiteral(", 0, ") + q(opcion) + QStringLiteral(", ") +
+           q(afectado) + QStringLiteral(", '', ") + q(GetUsuario().trimmed()) +
+           QStringLiteral(", '' ,  '', 'US')");
+}
+
 void clsUsuario::Bitacora(const QString& funcion, const QString& opcion, const QString& afectado)
 {
-    execute(QStringLiteral("Insert into bitacora values (") + Values::picture9(ObtenEmpresa()) +
-            QStringLiteral(",  GETDATE()  , ") + q(Values::timeHms(QTime::currentTime())) +
-            QStringLiteral(", ") + q(funcion) + QStringLiteral(", 0, ") + q(opcion) + QStringLiteral(", ") +
-            q(afectado) + QStringLiteral(", '', ") + q(GetUsuario().trimmed()) +
-            QStringLiteral(", '' ,  '', 'US')"));
+    execute(bitacoraStatement(funcion, opcion, afectado));
+}
+
+bool clsUsuario::BitacoraQuietly(const QString& funcion, const QString& opcion, const QString& afectado)
+{
+    DataSource* ds = source();
+    ResultSet none;
+    DbError error;
+    return ds && ds->runQuietly(bitacoraStatement(funcion, opcion, afectado), &none, &error);
 }
 
 bool clsUsuario::Existe(const QString& nombre)
