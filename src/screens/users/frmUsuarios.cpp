@@ -154,7 +154,6 @@ TUsuarios::TUsuarios(QWidget* parent) : Form(parent)
     lblPerfilAsignadoA->setFont(UiFont::msSans(10, true));
     Controls::setTextColor(lblPerfilAsignadoA, Qt::white);
 
-    // Kept on one line, so it widens: the substitute of the layout's font is wider than its box.
     oLabel1 = new Label(c, QStringLiteral("oLabel1"), QStringLiteral("Ultima Actualización: 14/03/2025"),
                         {372, 648, 160, 14});
     Controls::setTextColor(oLabel1, Qt::white);
