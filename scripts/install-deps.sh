@@ -6,7 +6,8 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-svg-dev libqt6svg6 libqt6sql6-sqlite libqt6sql6-odbc
   libsqlite3-dev zlib1g-dev unixodbc unixodbc-dev tdsodbc libsqliteodbc
-  poppler-utils xvfb xauth fonts-dejavu-core fonts-liberation
+  poppler-utils xvfb xauth fonts-dejavu-core
+  libxlsxwriter-dev fonts-liberation
 )
 
 missing=()
