@@ -85,6 +85,14 @@ const QString DatabaseUpdate::registerTableStatement = QStringLiteral(
 
 DatabaseUpdate::DatabaseUpdate(DataSource* source) : m_source(source) {}
 
+void DatabaseUpdate::removeScripts(const QStringList& names, const QDir& base)
+{
+    const QDir folder = scriptFolder(base);
+    for (const QString& file : folder.entryList(QDir::Files | QDir::Hidden))
+        if (names.contains(file, Qt::CaseInsensitive))
+            QFile::remove(folder.filePath(file));
+}
+
 QList<DatabaseUpdate::Script> DatabaseUpdate::listScripts(const QDir& base)
 {
     QDir folder = scriptFolder(base);

@@ -41,6 +41,9 @@ public:
 
     // The files named ActualizaDB_*.Sql (any case, folder name too), ascending by name.
     static QList<Script> listScripts(const QDir& base);
+    // Deletes the files of `base`/ActualizaDB (the folder the update reads) whose names are among
+    // `names`, both compared in any letter case as Windows does.
+    static void removeScripts(const QStringList& names, const QDir& base = QDir::current());
     static quint32 checksum(const QByteArray& content);
     // The script's lines as the runner reads them: cut at 1000 characters, then trimmed.
     static QStringList lines(const QByteArray& content);

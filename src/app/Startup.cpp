@@ -10,8 +10,8 @@
 
 void Startup::prepareApplication()
 {
+    // No display name: X11 would append it to every window's title.
     QApplication::setApplicationName(QStringLiteral("ZEVIroveraze"));
-    QApplication::setApplicationDisplayName(QStringLiteral("ZEVIroveraze"));
     QApplication::setApplicationVersion(QStringLiteral(ZV_VERSION));
     // Lets the desktop match the windows to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("mx.zevi.zeviroveraze"));

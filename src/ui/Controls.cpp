@@ -3,8 +3,12 @@
 #include "Icons.h"
 
 #include <QEvent>
+#include <QProxyStyle>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace Controls {
 
@@ -30,14 +34,12 @@ Label::Label(QWidget* parent, const QString& name, const QString& text, const QR
 {
     Controls::place(this, name, bounds);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    fitWidth();
 }
 
 void Label::setMultiLine(bool on)
 {
     setWordWrap(on);
     setAlignment(on ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
-    fitWidth();
 }
 
 void Label::fitWidth()
@@ -48,13 +50,6 @@ void Label::fitWidth()
         wanted = qMax(wanted, sizeHint().width());
     if (wanted != width())
         resize(wanted, height());
-}
-
-void Label::changeEvent(QEvent* event)
-{
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        fitWidth();
 }
 
 EditField::EditField(QWidget* parent, const QString& name, const QRect& bounds, const QString& text)
@@ -108,10 +103,32 @@ ComboBox::ComboBox(QWidget* parent, const QString& name, const QRect& bounds, co
     addItems(items);
 }
 
+namespace {
+// The drop-down arrow as narrow as the native picker's, so a date fits the layout's width.
+class NarrowDropDownStyle : public QProxyStyle
+{
+public:
+    QRect subControlRect(ComplexControl cc, const QStyleOptionComplex* option, SubControl sc,
+                         const QWidget* widget) const override
+    {
+        QRect r = QProxyStyle::subControlRect(cc, option, sc, widget);
+        constexpr int kNarrower = 4;
+        if (cc == CC_ComboBox && sc == SC_ComboBoxEditField)
+            r.setRight(r.right() + kNarrower);
+        else if (cc == CC_ComboBox && sc == SC_ComboBoxArrow)
+            r.setLeft(r.left() + kNarrower);
+        return r;
+    }
+};
+} // namespace
+
 DatePicker::DatePicker(QWidget* parent, const QString& name, const QRect& bounds) : QDateEdit(parent)
 {
     Controls::place(this, name, bounds);
     setCalendarPopup(true);
+    auto* narrow = new NarrowDropDownStyle;
+    narrow->setParent(this);
+    setStyle(narrow);
     setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     setDate(QDate::currentDate());
     connect(this, &QDateEdit::dateChanged, this, [this](const QDate& date) {
@@ -205,10 +222,26 @@ void ImageButton::resizeEvent(QResizeEvent* event)
     fitIcon();
 }
 
+void ImageButton::changeEvent(QEvent* event)
+{
+    Button::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitIcon();
+}
+
 void ImageButton::fitIcon()
 {
     const int byHeight = height() - 10;
-    const int side = text().isEmpty() ? qMin(byHeight, width() - 10) : qMin(byHeight, 32);
+    int side = qMin(byHeight, width() - 10);
+    if (!text().isEmpty()) {
+        // The caption is never cut: the picture gives way to it.
+        int caption = 0;
+        for (const QString& line : text().split(QLatin1Char('\n')))
+            caption = qMax(caption, fontMetrics().horizontalAdvance(line));
+        const int frame = style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, this) +
+                          2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+        side = std::min({byHeight, 32, width() - frame - caption - 4});
+    }
     setIconSize(QSize(qMax(side, 12), qMax(side, 12)));
 }
 

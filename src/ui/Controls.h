@@ -29,14 +29,11 @@ class Label : public QLabel
 {
     Q_OBJECT
 public:
-    // A single-line label is widened to show its whole text when the bounds are too narrow for it.
     Label(QWidget* parent, const QString& name, const QString& text, const QRect& bounds);
     void setMultiLine(bool on);
-    // Widens it again for a text set later (never narrower than its bounds).
+    // A single line set at run time (a name of any length) widens its label to show it whole, never
+    // narrower than its bounds.
     void fitWidth();
-
-protected:
-    void changeEvent(QEvent* event) override;
 
 private:
     int m_boundsWidth;
@@ -161,6 +158,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void fitIcon();

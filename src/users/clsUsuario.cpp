@@ -100,8 +100,7 @@ bool clsUsuario::Insertar()
         EncriptaPWD(vPwd);
         return false;
     }
-    // A user row that was not written gets no history row, and the caller hears of it.
-    const bool written = execute(
+    return storeWithHistory(
         QStringLiteral(" Insert into usuarios (usuario,descripcion,password,   expiracion,email,fechaAlta,"
                        "fechaCambio,motivoCambio,   bloqueadoPorIntentos, horaDeBloqueo) values (") +
         q(GetUsuario()) + QLatin1Char(',') + q(GetDescripcion()) + QLatin1Char(',') +
@@ -109,9 +108,6 @@ bool clsUsuario::Insertar()
         QStringLiteral(" , getdate(),") + q(vFechaCambio) + QLatin1Char(',') + q(vMotivoCambio) +
         QLatin1Char(',') + q(vbloqueadoPorIntentos) + QLatin1Char(',') + q(vhoraDeBloqueo) +
         QLatin1Char(')'));
-    if (written)
-        Historial();
-    return written;
 }
 
 bool clsUsuario::Modificar()
@@ -120,28 +116,40 @@ bool clsUsuario::Modificar()
         EncriptaPWD(vPwd);
         return false;
     }
-    const bool written =
-        execute(QStringLiteral(" Update usuarios set  usuario=") + q(GetUsuario()) +
-                QStringLiteral(", descripcion=") + q(GetDescripcion()) + QStringLiteral(", password=") +
-                q(EncriptaPWD(GetPwd())) + QStringLiteral(", email=") + q(GetEmail()) +
-                QStringLiteral(", fechacambio=") + q(GetFechaCambio()) + QStringLiteral(", motivocambio=") +
-                q(GetMotivoCambio()) + QStringLiteral(", expiracion = ") + q(GetExpiracion()) +
-                QStringLiteral(", bloqueadoPorIntentos=") + q(GetbloqueadoPorIntentos()) +
-                QStringLiteral(", horaDeBloqueo = ") + q(GethoraDeBloqueo()) +
-                QStringLiteral(" where usuario=") + q(GetUsuario()));
-    if (written)
-        Historial();
-    return written;
+    return storeWithHistory(QStringLiteral(" Update usuarios set  usuario=") + q(GetUsuario()) +
+                            QStringLiteral(", descripcion=") + q(GetDescripcion()) +
+                            QStringLiteral(", password=") + q(EncriptaPWD(GetPwd())) +
+                            QStringLiteral(", email=") + q(GetEmail()) + QStringLiteral(", fechacambio=") +
+                            q(GetFechaCambio()) + QStringLiteral(", motivocambio=") + q(GetMotivoCambio()) +
+                            QStringLiteral(", expiracion = ") + q(GetExpiracion()) +
+                            QStringLiteral(", bloqueadoPorIntentos=") + q(GetbloqueadoPorIntentos()) +
+                            QStringLiteral(", horaDeBloqueo = ") + q(GethoraDeBloqueo()) +
+                            QStringLiteral(" where usuario=") + q(GetUsuario()));
 }
 
-void clsUsuario::Historial()
+// The user row and its password-history row are stored together or not at all; a failure has been
+// shown once by the data source, and the caller hears of it to write no audit row.
+bool clsUsuario::storeWithHistory(const QString& userStatement)
+{
+    DataSource* ds = source();
+    if (!execute(QStringLiteral("BEGIN TRAN")))
+        return false;
+    if (execute(userStatement) && Historial() && execute(QStringLiteral("COMMIT")))
+        return true;
+    ResultSet none;
+    DbError ignored;
+    ds->runQuietly(QStringLiteral("ROLLBACK"), &none, &ignored);
+    return false;
+}
+
+bool clsUsuario::Historial()
 {
     if (!PasswordCodec::canEncode(vPwd)) {
         EncriptaPWD(vPwd);
-        return;
+        return false;
     }
-    execute(QStringLiteral(" Insert into hpwd values(  ") + q(GetUsuario()) +
-            QStringLiteral(", getdate(), ") + q(EncriptaPWD(GetPwd())) + QLatin1Char(')'));
+    return execute(QStringLiteral(" Insert into hpwd values(  ") + q(GetUsuario()) +
+                   QStringLiteral(", getdate(), ") + q(EncriptaPWD(GetPwd())) + QLatin1Char(')'));
 }
 
 bool clsUsuario::Borrar()

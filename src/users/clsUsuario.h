@@ -60,7 +60,7 @@ public:
     bool ValidaLongPWD();     // long enough; no policy row passes
     static bool esNumero(const QString& caracter);
 
-    void Historial();
+    bool Historial();
     QVariant Vigencia(); // dias_Vigencia; null when there is no policy row
     // The encoding, protected: a character outside Windows-1252 stops it with a box naming the
     // failure, and the result is the part encoded before it.
@@ -84,6 +84,7 @@ public:
 private:
     DataSource* source() const;
     bool execute(const QString& statement) const;
+    bool storeWithHistory(const QString& userStatement);
     QString bitacoraStatement(const QString& funcion, const QString& opcion, const QString& afectado);
     // The first column of the first row of a policy query; null when there is no row.
     QVariant firstValue(const QString& statement) const;

@@ -313,8 +313,8 @@ private slots:
         QCOMPARE(stored().mid(11), (QStringList{"0", "https://dos.example.mx", "30"}));
     }
 
-    // A failing save changes nothing and says so; a failing audit row after a good save is shown by the
-    // data source and said too.
+    // A failing save changes nothing and says so; a failing audit row after a good save is said with the
+    // window's own message alone.
     void failures_data()
     {
         QTest::addColumn<QString>("failing");
@@ -324,8 +324,7 @@ private slots:
         QTest::newRow("the update") << "update ctrl_usuarios" << QList<int>{MessageBox::Information}
                                     << QStringList{"Los datos no pudieron ser guardados."} << false;
         QTest::newRow("the audit row")
-            << "Insert into bitacora"
-            << QList<int>{MessageBox::Information, MessageBox::Stop, MessageBox::Information}
+            << "Insert into bitacora" << QList<int>{MessageBox::Information, MessageBox::Information}
             << QStringList{"Datos Guardados", "Los datos no pudieron ser guardados."} << true;
     }
     void failures()

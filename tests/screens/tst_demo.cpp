@@ -55,7 +55,7 @@ class TestDemo : public QObject
 private slots:
     void initTestCase()
     {
-        QApplication::setApplicationDisplayName(QStringLiteral("ZEVIroveraze"));
+        QApplication::setApplicationName(QStringLiteral("ZEVIroveraze"));
         MessageBox::setTestMode(true);
         MessageBox::installDataErrorHandler();
         WindowOpener::setTestMode(true);

@@ -454,20 +454,46 @@ private slots:
         QCOMPARE(s->count(QStringLiteral("bitacora")), 0);
     }
 
-    // A refused insert is not reported as saved, and no audit row claims it.
-    void failedInsertIsNotSaved()
+    // The user row and its history row are stored together or not at all: a failure of either leaves
+    // the database as it was, is shown once, is not reported as saved and gets no audit row.
+    void saveFailureStoresNothing_data()
     {
-        auto w = newUser();
-        QVERIFY(w);
-        fill(*w, QStringLiteral("ANA"), QStringLiteral("Clave#2025"));
-        s->log.failWhen = [](const QString& st) {
-            return st.contains(QLatin1String("Insert into usuarios"));
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("new, user row") << "Nuevo"
+                                       << "Insert into usuarios";
+        QTest::newRow("new, history row") << "Nuevo"
+                                          << "Insert into hpwd";
+        QTest::newRow("edit, user row") << "Modificar"
+                                        << "Update usuarios";
+        QTest::newRow("edit, history row") << "Modificar"
+                                           << "Insert into hpwd";
+    }
+    void saveFailureStoresNothing()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, failing);
+        QVERIFY(s->addUser(QStringLiteral("RSANCHEZ")));
+        const auto stored = [this] {
+            QStringList out;
+            for (const QVariantList& row :
+                 s->table(QStringLiteral("select * from usuarios order by usuario")))
+                for (const QVariant& v : row)
+                    out << v.toString();
+            return out;
         };
+        const QStringList users = stored();
+        auto w = tipo == QLatin1String("Nuevo") ? newUser() : edit(QStringLiteral("RSANCHEZ"));
+        QVERIFY(w);
+        fill(*w, QStringLiteral("ANA"), QStringLiteral("Clave#2025"), QStringLiteral("Otra descripción"));
+        s->log.failWhen = [failing](const QString& st) { return st.contains(failing); };
         w->btnGuardarU->click();
         const auto boxes = MessageBox::takeShown();
-        QVERIFY(!texts(boxes).contains(QStringLiteral("Datos guardados")));
+        QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes.first().kind, MessageBox::Stop);
         QVERIFY(!w->isClosed());
+        QCOMPARE(stored(), users);
+        QCOMPARE(s->count(QStringLiteral("hpwd")), 0);
         QCOMPARE(s->count(QStringLiteral("bitacora")), 0);
     }
 

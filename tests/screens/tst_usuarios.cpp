@@ -146,6 +146,34 @@ private slots:
         s.reset();
     }
 
+    // The retired scripts go whatever the letter case of their names and of the folder, from the folder
+    // the update reads; other scripts stay.
+    void retiredScriptsGoInAnyLetterCase_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("retired");
+        QTest::newRow("extension in other case") << "ActualizaDB"
+                                                 << "ActualizaDB_BaseA.Sql";
+        QTest::newRow("folder in other case") << "actualizadb"
+                                              << "ActualizaDB_usuariosEmpleados.sql";
+        QTest::newRow("both") << "ACTUALIZADB"
+                              << "actualizadb_USUARIOSZK.SQL";
+    }
+    void retiredScriptsGoInAnyLetterCase()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, retired);
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString& f : {retired, QStringLiteral("ActualizaDB_Otro.sql")}) {
+            QFile file(folder + QLatin1Char('/') + f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        TUsuarios w;
+        QVERIFY(w.initialize());
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"ActualizaDB_Otro.sql"});
+        QVERIFY(QDir(folder).removeRecursively());
+    }
+
     // The window sets up the session: its own connection, the operations module, the session user
     // from config.ini (not the object the opener handed over), the list of every user, the first row's
     // profiles, the menu; and it removes the retired update scripts, nothing else.
@@ -277,8 +305,8 @@ private slots:
         QCOMPARE(w->lblPerfilAsignadoA->text(), QStringLiteral("Perfil asignado a: ") + user);
     }
 
-    // Moving to a user shows its profiles; a filter that leaves no user leaves no action to take and no
-    // stale profile on show.
+    // Moving to a user shows its profiles; a filter that leaves no user leaves no action to take, and the
+    // profile grid and its label keep what they showed.
     void profilesAndEmptyGrid()
     {
         auto w = open();
@@ -292,8 +320,8 @@ private slots:
 
         w->arrayEmpleados->setFilterText(1, QStringLiteral("NADIE"));
         QCOMPARE(w->arrayEmpleados->currentRow(), 0);
-        QCOMPARE(w->arrayPerfiles->array().count(), 0);
-        QVERIFY(w->lblPerfilAsignadoA->text().isEmpty());
+        QCOMPARE(column(w->arrayPerfiles, 3), (QStringList{"Nómina general", "Recursos humanos"}));
+        QCOMPARE(w->lblPerfilAsignadoA->text(), QStringLiteral("Perfil asignado a: JPEREZ"));
         for (QPushButton* b :
              {static_cast<QPushButton*>(w->btnModificarUsuario),
               static_cast<QPushButton*>(w->btnEliminarUsuario), static_cast<QPushButton*>(w->btnAgregarP),
@@ -405,31 +433,50 @@ private slots:
         QCOMPARE(s->count(QStringLiteral("bitacora")), 0);
     }
 
-    // A failing change says so, and the list is read again (it may be what changed).
+    // A failing change says so and leaves the list as it was; a user deleted elsewhere meanwhile is
+    // refused by the procedure the same way.
+    void stateChangeFailure_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("deactivate") << "JPEREZ"
+                                    << "usuariosDesactivar" << false;
+        QTest::newRow("activate") << "AMARTINEZ"
+                                  << "usuariosActivar" << false;
+        QTest::newRow("unlock") << "RSANCHEZ"
+                                << "usuariosDesbloquear" << false;
+        QTest::newRow("deactivate a user deleted meanwhile") << "JPEREZ"
+                                                             << "" << true;
+    }
     void stateChangeFailure()
     {
+        QFETCH(QString, user);
+        QFETCH(QString, procedure);
+        QFETCH(bool, deleted);
         auto w = open();
         QVERIFY(w);
-        selectUser(*w, QStringLiteral("JPEREZ"));
-        s->log.failWhen = [](const QString& st) { return st.contains(QLatin1String("usuariosDesactivar")); };
+        selectUser(*w, user);
+        const QStringList listed = column(w->arrayEmpleados, 1);
+        const QString stored = QStringLiteral("select activo, bloqueadoPorIntentos from usuarios");
+        if (deleted)
+            QVERIFY(s->exec(QStringLiteral("usuariosEliminaUsuario ") + Sql::quote(user)));
+        else
+            s->log.failWhen = [procedure](const QString& st) { return st.contains(procedure); };
+        const auto before = s->table(stored);
         s->log.take();
-        w->btnDesactivar->click();
+        QPushButton* button = w->btnDesactivar;
+        if (procedure == QLatin1String("usuariosActivar"))
+            button = w->btnActivarUsuario;
+        else if (procedure == QLatin1String("usuariosDesbloquear"))
+            button = w->btnDesbloquea;
+        QVERIFY(button->isEnabled() && !button->isHidden());
+        button->click();
         QCOMPARE(texts(MessageBox::takeShown()).last(), QStringLiteral("El cambio no pudo realizarse"));
-        QVERIFY(s->log.starting(QStringLiteral("exec usuariosListaInicial")).size() == 1);
-        QCOMPARE(s->scalar(QStringLiteral("select activo from usuarios where usuario='JPEREZ'")).toInt(), 1);
-    }
-
-    // A user deleted elsewhere meanwhile: the procedure refuses, the message says so, the list shows it gone.
-    void deactivateUserDeletedMeanwhile()
-    {
-        auto w = open();
-        QVERIFY(w);
-        selectUser(*w, QStringLiteral("JPEREZ"));
-        QVERIFY(s->exec(QStringLiteral("usuariosEliminaUsuario 'JPEREZ'")));
-        w->btnDesactivar->click();
-        QCOMPARE(texts(MessageBox::takeShown()).last(), QStringLiteral("El cambio no pudo realizarse"));
-        QVERIFY(!column(w->arrayEmpleados, 1).contains(QStringLiteral("JPEREZ")));
-        QCOMPARE(w->arrayEmpleados->currentRow(), 1);
+        QCOMPARE(s->log.starting(QStringLiteral("exec usuariosListaInicial")).size(), 0);
+        QCOMPARE(column(w->arrayEmpleados, 1), listed);
+        QCOMPARE(w->arrayEmpleados->GetValue(1).toString(), user);
+        QCOMPARE(s->table(stored), before);
     }
 
     // "Ver solo activos" lists the active users and every reload after an action keeps it.
@@ -552,7 +599,7 @@ private slots:
         const auto boxes = MessageBox::takeShown();
         QCOMPARE(boxes[0].kind, MessageBox::QuestionYesDefault);
         QCOMPARE(boxes[0].text, QStringLiteral("Seguro que desea eliminar el perfil"));
-        const QString statement = QStringLiteral(" Delete from perfil_usuarios where idPerfil=") +
+        const QString statement = QStringLiteral(" Delete from perfil_usuarios where idPerfil= ") +
                                   Values::picture8(rhId) + QStringLiteral("  and usuario= ") +
                                   Sql::quote(user);
         QCOMPARE(s->log.statements.first(), statement);

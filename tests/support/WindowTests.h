@@ -10,10 +10,11 @@
 
 namespace WindowTests {
 
-// Boxes are recorded instead of shown, opened windows go to the test, titles read as the program's.
+// Boxes are recorded instead of shown, opened windows go to the test, the program is named as it names
+// itself.
 inline void enter()
 {
-    QApplication::setApplicationDisplayName(QStringLiteral("ZEVIroveraze"));
+    QApplication::setApplicationName(QStringLiteral("ZEVIroveraze"));
     MessageBox::setTestMode(true);
     WindowOpener::setTestMode(true);
 }

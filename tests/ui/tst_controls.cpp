@@ -163,18 +163,20 @@ private slots:
         QVERIFY(gray(500, 660) < 100); // the dark footer
     }
 
-    // A label too narrow for its text in our face grows to the right instead of cutting it.
-    void labelShowsItsWholeText()
+    // A label keeps its bounds (its texts fit them in our face); a name set at run time widens it to show
+    // the name whole, never narrower than the bounds.
+    void labelKeepsItsBoundsUnlessFitted()
     {
         Form form;
         auto* label = new Label(&form, QStringLiteral("oLabel1"), QStringLiteral("Nombre del Servidor"),
                                 {10, 12, 20, 14});
+        QCOMPARE(label->geometry(), QRect(10, 12, 20, 14));
+        label->fitWidth();
         QCOMPARE(label->x(), 10);
         QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
         auto* wide = new Label(&form, QStringLiteral("oLabel2"), QStringLiteral("Usuario"), {10, 40, 60, 14});
+        wide->fitWidth();
         QCOMPARE(wide->width(), 60);
-        wide->setFont(UiFont::msSans(30, true)); // a font of its own is measured again
-        QVERIFY(wide->width() > 60);
     }
 };
 

@@ -16,7 +16,7 @@ class TestMessageBox : public QObject
 private slots:
     void initTestCase()
     {
-        QApplication::setApplicationDisplayName(QStringLiteral("ZEVIroveraze"));
+        QApplication::setApplicationName(QStringLiteral("ZEVIroveraze"));
         MessageBox::setTestMode(true);
     }
     void init() { MessageBox::clear(); }

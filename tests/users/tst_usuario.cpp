@@ -39,7 +39,8 @@ private slots:
     }
     void init() { MessageBox::clear(); }
 
-    // The texts the suite's modules and its SQL Server expect, byte for byte; text values quoted.
+    // The texts the suite's modules and its SQL Server expect, byte for byte; text values quoted. A user
+    // row and its history row are one transaction.
     void statementTexts_data()
     {
         QTest::addColumn<QString>("operation");
@@ -49,16 +50,19 @@ private slots:
         QTest::newRow("Insertar") << "Insertar"
                                   << "ANA"
                                   << QStringList{
+                                         "BEGIN TRAN",
                                          " Insert into usuarios (usuario,descripcion,password,   "
                                          "expiracion,email,fechaAlta,fechaCambio,motivoCambio,   "
                                          "bloqueadoPorIntentos, horaDeBloqueo) values ('ANA','Ana Pérez','" +
                                              enc +
                                              "','20260131','ana@example.com' , "
                                              "getdate(),'20251101','Alta','0','19000101')",
-                                         " Insert into hpwd values(  'ANA', getdate(), '" + enc + "')"};
+                                         " Insert into hpwd values(  'ANA', getdate(), '" + enc + "')",
+                                         "COMMIT"};
         QTest::newRow("Modificar") << "Modificar"
                                    << "ANA"
                                    << QStringList{
+                                          "BEGIN TRAN",
                                           " Update usuarios set  usuario='ANA', descripcion='Ana Pérez', "
                                           "password='" +
                                               enc +
@@ -66,7 +70,8 @@ private slots:
                                               "motivocambio='Alta', expiracion = '20260131', "
                                               "bloqueadoPorIntentos='0', horaDeBloqueo = '19000101' "
                                               "where usuario='ANA'",
-                                          " Insert into hpwd values(  'ANA', getdate(), '" + enc + "')"};
+                                          " Insert into hpwd values(  'ANA', getdate(), '" + enc + "')",
+                                          "COMMIT"};
         QTest::newRow("Borrar with a quote") << "Borrar"
                                              << "O'HARA" << QStringList{"usuariosEliminaUsuario 'O''HARA'"};
         QTest::newRow("Existe") << "Existe"

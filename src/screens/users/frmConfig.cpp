@@ -343,9 +343,8 @@ void TConfig::BtnGuardarClick()
         return;
     }
     MessageBox::information(QStringLiteral("Datos Guardados"));
-    if (objusuario)
-        objusuario->Bitacora(QStringLiteral("C"), QStringLiteral("C1"));
-    if (!objusuario || ds->lastError().isSet())
+    // A failing audit row is one more error of the guarded block: the window's message alone says it.
+    if (!objusuario || !objusuario->BitacoraQuietly(QStringLiteral("C"), QStringLiteral("C1")))
         MessageBox::information(kNoGuardado);
 }
 

@@ -394,7 +394,7 @@ bool TUsuarioDetalle::guarda()
         reject();
         return false;
     }
-    if (!m_usuario->Modificar() || (shared() && shared()->lastError().isSet()))
+    if (!m_usuario->Modificar())
         return false;
     if (objUsuario)
         objUsuario->Bitacora(QStringLiteral("B"), QStringLiteral("B2"), nombre.trimmed());

@@ -7,6 +7,7 @@
 
 #include "app/AppData.h"
 #include "app/Conecta.h"
+#include "app/DatabaseUpdate.h"
 #include "app/IniFile.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
@@ -38,10 +39,10 @@ const int kClientWidth = 999;
 const int kClientHeight = 702;
 
 // Scripts of earlier versions, taken out of the update folder at the start of every session.
-const char* const kScriptsRetirados[] = {
-    "./ActualizaDB/ActualizaDB_BaseA.sql",
-    "./ActualizaDB/ActualizaDB_usuariosEmpleados.sql",
-    "./ActualizaDB/ActualizaDB_usuariosZK.sql",
+const QStringList kScriptsRetirados{
+    QStringLiteral("ActualizaDB_BaseA.sql"),
+    QStringLiteral("ActualizaDB_usuariosEmpleados.sql"),
+    QStringLiteral("ActualizaDB_usuariosZK.sql"),
 };
 
 DataSource* shared()
@@ -159,7 +160,6 @@ TUsuarios::TUsuarios(QWidget* parent) : Form(parent)
     lblPerfilAsignadoA->setFont(UiFont::msSans(10, true));
     Controls::setTextColor(lblPerfilAsignadoA, Qt::white);
 
-    // Kept on one line, so it widens: the substitute of the layout's font is wider than its box.
     oLabel1 = new Label(c, QStringLiteral("oLabel1"), QStringLiteral("Ultima Actualización: 14/03/2025"),
                         {372, 648, 160, 14});
     Controls::setTextColor(oLabel1, Qt::white);
@@ -238,8 +238,7 @@ void TUsuarios::FormInitialize()
         m_permits = Permits{false, false, false, false, false, false};
         actualizaAcciones();
     }
-    for (const char* script : kScriptsRetirados)
-        QFile::remove(QString::fromLatin1(script));
+    DatabaseUpdate::removeScripts(kScriptsRetirados);
 }
 
 void TUsuarios::cargaMenu()
@@ -301,9 +300,8 @@ QString TUsuarios::usuarioActual() const
 void TUsuarios::arrEmpleadosChange()
 {
     if (arrayEmpleados->currentRow() == 0) {
-        // No user to show (an empty list, or a filter that leaves none): no stale profiles either.
-        arrayPerfiles->SetArray(RowArray());
-        lblPerfilAsignadoA->clear();
+        // No user to show (an empty list, or a filter that leaves none): the profile grid keeps what it
+        // showed, and no action on a user or a profile is offered.
         actualizaAcciones();
         return;
     }
@@ -430,8 +428,6 @@ void TUsuarios::cambiaEstado(const QString& pregunta, const QString& procedimien
         !ds->runQuietly(QStringLiteral(" exec ") + procedimiento + QLatin1Char(' ') + Sql::quote(usuario),
                         &ignored, &error)) {
         MessageBox::information(QStringLiteral("El cambio no pudo realizarse"));
-        // The list may be out of date (the user changed or deleted elsewhere): show it as it is now.
-        recarga();
         return;
     }
     MessageBox::information(hecho);
@@ -503,7 +499,7 @@ void TUsuarios::EliminaPerfil()
     ResultSet ignored;
     DbError error;
     DataSource* ds = shared();
-    if (!ds || !ds->runQuietly(QStringLiteral(" Delete from perfil_usuarios where idPerfil=") +
+    if (!ds || !ds->runQuietly(QStringLiteral(" Delete from perfil_usuarios where idPerfil= ") +
                                    Values::picture8(idPerfil) + QStringLiteral("  and usuario= ") +
                                    Sql::quote(usuario),
                                &ignored, &error)) {
