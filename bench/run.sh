@@ -65,12 +65,15 @@ fi
 median() { # hyperfine's JSON -> median seconds of command $2
   python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][int(sys.argv[2])]["median"])' "$1" "$2"
 }
+cpu() { # hyperfine's JSON -> mean CPU seconds (user + system) of command $2
+  python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][int(sys.argv[2])]; print(r["user"]+r["system"])' "$1" "$2"
+}
 peak() { # peak resident memory of one run, MiB
   /usr/bin/time -f %M -o "$work/rss" bash -c "$1" >/dev/null 2>&1 || true
   awk '{printf "%.1f", $1 / 1024}' "$work/rss"
 }
 rows=()
-add() { rows+=("$1|$2|$3|$4|$5|$6|$7"); }
+add() { rows+=("$1|$2|$3|$4|$5|$6|$7|$8"); }
 compare() { # figure, goal, our command line, peer command line [, prepare]: each run by bash
   local figure=$1 goal=$2 prepare=${5:-true}
   local ours="$work/ours.sh" peer="$work/peer.sh"
@@ -86,8 +89,11 @@ compare() { # figure, goal, our command line, peer command line [, prepare]: eac
   ma=$(peak "bash $ours")
   bash -c "$prepare"
   mb=$(peak "bash $peer")
+  local ca cb
+  ca=$(cpu "$work/h.json" 0) cb=$(cpu "$work/h.json" 1)
   add "$figure" "$(printf '%.3f s' "$a")" "$(printf '%.3f s' "$b")" \
-    "$(python3 -c "print(f'{$a/$b:.2f}')")" "$ma" "$mb" "$goal"
+    "$(python3 -c "print(f'{$a/$b:.2f}')")" "$(python3 -c "print(f'{$ca:.3f} : {$cb:.3f} = {$ca/max($cb,1e-3):.2f}')")" \
+    "$ma" "$mb" "$goal"
 }
 
 out="$work/out.tsv"
@@ -112,14 +118,14 @@ echo "measuring: Bitacora por Fecha into the grid" >&2
 text=$(stat -c %s "$work/bitacora.tsv")
 gridPeak=$(peak "\"$bench\" grid \"$bitacora\"")
 add "Bitacora por Fecha into the grid ($audit rows): peak vs text size" "-" "-" \
-  "$(python3 -c "print(f'{$gridPeak*1048576/$text:.2f}')")" "$gridPeak" \
+  "$(python3 -c "print(f'{$gridPeak*1048576/$text:.2f}')")" "-" "$gridPeak" \
   "$(awk -v t="$text" 'BEGIN{printf "%.1f (text)", t/1048576}')" "<= 2 x text"
 
 echo "measuring: grid filter" >&2
 read -r fo fp shown kept < <("$bench" filter "$filterRows" 2>/dev/null | tail -1)
 [ "$shown" = "$kept" ] || echo "warning: the grid shows $shown rows, the plain scan keeps $kept" >&2
 add "grid filter, one keystroke ($filterRows rows; in-process medians)" "$fo ms" "$fp ms" \
-  "$(python3 -c "print(f'{$fo/$fp:.2f}')")" "-" "-" "<= 3"
+  "$(python3 -c "print(f'{$fo/$fp:.2f}')")" "-" "-" "-" "<= 3"
 
 "$bench" inserts-script "$inserts" >"$work/inserts.sql"
 compare "$inserts inserts through DataSource, one transaction" "<= 3" \
@@ -136,9 +142,11 @@ compare "start to log-in window shown (offscreen)" "<= 1.5" "\"$bench\" login" "
 cd "$root"
 printf '\nmachine: %s cores, load average %s (shared: other builds may run alongside)\n\n' \
   "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
-printf '| %s | %s | %s | %s | %s | %s | %s |\n' figure ours peer "ratio" "ours peak MiB" "peer peak MiB" goal
-printf '|---|---|---|---|---|---|---|\n'
+# Wall times suffer most from a busy machine; the CPU seconds (user + system, mean of the runs) less.
+printf '| %s | %s | %s | %s | %s | %s | %s | %s |\n' figure "ours (median)" "peer (median)" "ratio" \
+  "CPU s ours : peer = ratio" "ours peak MiB" "peer peak MiB" goal
+printf '|---|---|---|---|---|---|---|---|\n'
 for r in "${rows[@]}"; do
-  IFS='|' read -r a b c d e f g <<<"$r"
-  printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$a" "$b" "$c" "$d" "$e" "$f" "$g"
+  IFS='|' read -r a b c d e f g h <<<"$r"
+  printf '| %s | %s | %s | %s | %s | %s | %s | %s |\n' "$a" "$b" "$c" "$d" "$e" "$f" "$g" "$h"
 done

@@ -23,8 +23,12 @@ QString format(const QVariant& value)
     }
     case QMetaType::Double:
         return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::LongLong:
+        return QString::number(value.toLongLong());
     default: {
-        QString s = value.toString();
+        // Most cells are texts: taken as they are, without the variant's general conversion.
+        QString s = value.typeId() == QMetaType::QString ? *static_cast<const QString*>(value.constData())
+                                                         : value.toString();
         if (!s.contains(QLatin1Char('\\')) && !s.contains(QLatin1Char('\t')) &&
             !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r')))
             return s;
