@@ -23,8 +23,15 @@ QString format(const QVariant& value)
     }
     case QMetaType::Double:
         return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::LongLong:
+        return QString::number(value.toLongLong());
     default: {
-        QString s = value.toString();
+        // Most cells are texts: taken as they are, without the variant's general conversion.
+        QString s = value.typeId() == QMetaType::QString ? *static_cast<const QString*>(value.constData())
+                                                         : value.toString();
+        if (!s.contains(QLatin1Char('\\')) && !s.contains(QLatin1Char('\t')) &&
+            !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r')))
+            return s;
         s.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
         s.replace(QLatin1Char('\t'), QLatin1String("\\t"));
         s.replace(QLatin1Char('\n'), QLatin1String("\\n"));
@@ -43,27 +50,34 @@ int run(const QString& statement, QTextStream& out, QTextStream& err)
     });
     DataSource source;
     Conecta(&source);
-    ResultSet result;
-    const bool ok = failure.isSet() ? false : source.run(statement, &result);
+    // Rows are printed as the engine steps them, so a listing of any length needs no more memory
+    // than one row.
+    QString line;
+    const auto print = [&](const QVariant& value, int column) {
+        if (column > 0)
+            line += QLatin1Char('\t');
+        line += format(value);
+    };
+    const RowSink sink{[&](const QStringList& columns) {
+                           line.clear();
+                           for (int i = 0; i < columns.size(); ++i)
+                               print(columns[i], i);
+                           out << line << "\n";
+                       },
+                       [&](const QVariantList& row) {
+                           line.clear();
+                           for (int i = 0; i < row.size(); ++i)
+                               print(row[i], i);
+                           out << line << "\n";
+                       }};
+    const bool ok = failure.isSet() ? false : source.stream(statement, sink);
     ErrorDisplay::setHandler({});
     if (!ok) {
+        out.flush();
         err << failure.message << "\n"
             << "Native error: " << failure.nativeCode << "\n";
         err.flush();
         return 1;
-    }
-    if (result.hasColumns()) {
-        QStringList header;
-        for (const QString& c : result.columns)
-            header.append(format(c));
-        out << header.join(QLatin1Char('\t')) << "\n";
-        for (const QVariantList& row : result.rows) {
-            QStringList cells;
-            cells.reserve(row.size());
-            for (const QVariant& v : row)
-                cells.append(format(v));
-            out << cells.join(QLatin1Char('\t')) << "\n";
-        }
     }
     out.flush();
     return 0;

@@ -49,3 +49,10 @@ bool Connection::run(const QString& statement, ResultSet* result, DbError* error
         return false;
     return m_engine->run(statement, result, error);
 }
+
+bool Connection::stream(const QString& statement, const RowSink& sink, DbError* error)
+{
+    if (!isOpen() && !open(error))
+        return false;
+    return m_engine->stream(statement, sink, error);
+}

@@ -24,6 +24,7 @@ public:
 
     // Connects first when not connected.
     bool run(const QString& statement, ResultSet* result, DbError* error);
+    bool stream(const QString& statement, const RowSink& sink, DbError* error);
 
     static std::unique_ptr<Engine> makeEngine(const ConnectionTarget& target);
 

@@ -81,6 +81,16 @@ bool DataSource::run(const QString& statement, ResultSet* result)
     return false;
 }
 
+bool DataSource::stream(const QString& statement, const RowSink& sink)
+{
+    m_lastError.clear();
+    DbError error;
+    if ((isConnected() || connectNow(&error)) && m_connection->stream(statement, sink, &error))
+        return true;
+    fail(error);
+    return false;
+}
+
 bool DataSource::Execute(const QString& statement)
 {
     if (statement.isEmpty())

@@ -35,6 +35,9 @@ public:
     // The same without showing a failure: it is the caller's answer (a probe, a guarded block).
     bool runQuietly(const QString& statement, ResultSet* result, DbError* error);
 
+    // Like run, the rows handed to `sink` as they come instead of kept (a listing of any length).
+    bool stream(const QString& statement, const RowSink& sink);
+
     const DbError& lastError() const { return m_lastError; }
     ConnectionTarget target() const;
 

@@ -16,4 +16,19 @@ public:
     // Runs one statement text (which may hold several statements). On success `result` holds the first
     // result set that has columns, or none.
     virtual bool run(const QString& statement, ResultSet* result, DbError* error) = 0;
+
+    // The same, handing the rows of that result set to `sink` instead of keeping them. An engine that
+    // cannot do better fetches them all first.
+    virtual bool stream(const QString& statement, const RowSink& sink, DbError* error)
+    {
+        ResultSet result;
+        if (!run(statement, &result, error))
+            return false;
+        if (result.hasColumns()) {
+            sink.columns(result.columns);
+            for (const QVariantList& row : result.rows)
+                sink.row(row);
+        }
+        return true;
+    }
 };

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 // The rows of one statement, fully fetched. Values are typed: qlonglong, double, QString, QDate,
 // QDateTime, or a null QVariant.
 struct ResultSet
@@ -13,4 +15,12 @@ struct ResultSet
     qint64 rowsAffected = -1;
 
     bool hasColumns() const { return !columns.isEmpty(); }
+};
+
+// Takes the rows of a result one at a time as the engine produces them, instead of a ResultSet keeping
+// them all: `columns` once before the first row, then `row` for each.
+struct RowSink
+{
+    std::function<void(const QStringList&)> columns;
+    std::function<void(const QVariantList&)> row;
 };

@@ -1,8 +1,9 @@
 // Every statement text the program sends, run in order on a freshly made demo: each must be accepted and
-// give the columns (and rows) its caller reads.
+// give the columns (and rows) its caller reads. A second demo runs the same statements streamed, as the
+// statement runner does: the rows handed over one by one must be the very rows the engine keeps.
+#include "core/PasswordCodec.h"
 #include "data/embedded/EmbeddedEngine.h"
 #include "suitedb/SuiteDb.h"
-#include "core/PasswordCodec.h"
 
 #include "data/Values.h"
 
@@ -63,9 +64,13 @@ private slots:
     void initTestCase()
     {
         suitedb::registerProcedures();
+        // Both demos see the same moment, so rows stamped with the time compare equal.
+        const QDateTime now = QDateTime::currentDateTime();
+        EmbeddedEngine::setClock([now] { return now; });
         QVERIFY(m_dir.isValid());
         QString message;
         QVERIFY2(suitedb::createDemo(demoDir(), {}, &message), qPrintable(message));
+        QVERIFY2(suitedb::createDemo(demoDir(true), {}, &message), qPrintable(message));
     }
 
     void statement_data()
@@ -109,6 +114,23 @@ private slots:
         QVERIFY2(
             engine(database).run(text, &rs, &error),
             qPrintable(QStringLiteral("%1\n  -> %2 (%3)").arg(text, error.message).arg(error.nativeCode)));
+
+        QStringList columns;
+        QList<QVariantList> rows;
+        int headers = 0;
+        const RowSink sink{[&](const QStringList& c) {
+                               columns = c;
+                               ++headers;
+                           },
+                           [&](const QVariantList& r) { rows.append(r); }};
+        QVERIFY2(engine(database, true).stream(text, sink, &error), qPrintable(error.message));
+        QCOMPARE(headers, rs.hasColumns() ? 1 : 0);
+        QCOMPARE(columns, rs.columns);
+        QCOMPARE(rows, rs.rows);
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < rows[r].size(); ++c)
+                QCOMPARE(rows[r][c].typeId(), rs.rows[r][c].typeId());
+
         if (e.any)
             return;
         QCOMPARE(rs.columns.size(), e.columns);
@@ -121,13 +143,16 @@ private slots:
     }
 
 private:
-    QString demoDir() const { return m_dir.path() + QStringLiteral("/demo"); }
-
-    EmbeddedEngine& engine(const QString& database)
+    QString demoDir(bool streamed = false) const
     {
-        auto& slot = m_engines[database.toLower()];
+        return m_dir.path() + (streamed ? QStringLiteral("/streamed") : QStringLiteral("/demo"));
+    }
+
+    EmbeddedEngine& engine(const QString& database, bool streamed = false)
+    {
+        auto& slot = m_engines[(streamed ? QStringLiteral("s:") : QString()) + database.toLower()];
         if (!slot) {
-            slot = std::make_unique<EmbeddedEngine>(demoDir() + QStringLiteral("/data"), database);
+            slot = std::make_unique<EmbeddedEngine>(demoDir(streamed) + QStringLiteral("/data"), database);
             DbError error;
             if (!slot->open(&error))
                 qWarning("%s", qPrintable(error.message));

@@ -1,6 +1,7 @@
 #include "EmbeddedEngine.h"
 
 #include "SqliteSupport.h"
+#include "TranslationCache.h"
 #include "TsqlLexer.h"
 #include "TsqlTranslator.h"
 
@@ -54,6 +55,7 @@ struct EmbeddedEngine::Impl
     QHash<QString, QString> sysobjectsTables; // lower-case database -> temporary table
     // lower-case column name -> 1 date, 2 date-time, 0 neither or mixed; rebuilt after DDL
     std::optional<QHash<QString, int>> dateColumns;
+    TranslationCache translations;
 };
 
 EmbeddedEngine::EmbeddedEngine(QString folder, QString database, ProcedureRegistry* registry)
@@ -267,6 +269,8 @@ public:
     }
 
     TranslationHooks hooks;
+    const RowSink* sink = nullptr; // the first row set goes here as it is stepped, when set
+    TranslationCache* translations = nullptr;
 
 private:
     // Statements of our own, possibly several.
@@ -296,18 +300,20 @@ private:
         if (isSessionSetting(s.tokens))
             return true;
         Translation t;
-        if (!translate(s.tokens, hooks, &t, error))
+        if (!translations->translate(s.tokens, hooks, &t, error))
             return false;
         ResultSet rs;
-        if (!sqlite::run(db, t.sql, {}, &rs, error))
+        if (!sqlite::run(db, t.sql, {}, &rs, error, *taken ? nullptr : sink))
             return false;
         if (!t.createdTable.isEmpty())
             for (const auto& [column, withTime] : t.dateColumns)
                 if (!dateTriggers(t.createdTable, column, withTime, error))
                     return false;
         if (s.tokens.first().isWord("create") || s.tokens.first().isWord("alter") ||
-            s.tokens.first().isWord("drop"))
+            s.tokens.first().isWord("drop")) {
             dateColumns->reset();
+            translations->clear();
+        }
         take(std::move(rs), result, taken);
         return true;
     }
@@ -581,6 +587,32 @@ private:
 
 bool EmbeddedEngine::run(const QString& statement, ResultSet* result, DbError* error)
 {
+    return runBatch(statement, result, nullptr, error);
+}
+
+bool EmbeddedEngine::stream(const QString& statement, const RowSink& sink, DbError* error)
+{
+    bool started = false;
+    const RowSink watched{[&](const QStringList& columns) {
+                              started = true;
+                              sink.columns(columns);
+                          },
+                          sink.row};
+    ResultSet result;
+    if (!runBatch(statement, &result, &watched, error))
+        return false;
+    // A procedure's rows come whole; the sink has not seen them yet.
+    if (!started && result.hasColumns()) {
+        sink.columns(result.columns);
+        for (const QVariantList& row : result.rows)
+            sink.row(row);
+    }
+    return true;
+}
+
+bool EmbeddedEngine::runBatch(const QString& statement, ResultSet* result, const RowSink* sink,
+                              DbError* error)
+{
     *result = ResultSet{};
     if (!m_db && !open(error))
         return false;
@@ -599,6 +631,8 @@ bool EmbeddedEngine::run(const QString& statement, ResultSet* result, DbError* e
     }
     Runner runner(this, m_db, m_registry, &m_impl->tranCount, &m_impl->sysobjectsTables,
                   &m_impl->dateColumns);
+    runner.sink = sink;
+    runner.translations = &m_impl->translations;
     bool taken = false;
     for (const Statement& s : statements)
         if (!runner.execute(s, result, &taken, error))

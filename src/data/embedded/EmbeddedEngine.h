@@ -24,6 +24,7 @@ public:
     void close() override;
     bool isOpen() const override;
     bool run(const QString& statement, ResultSet* result, DbError* error) override;
+    bool stream(const QString& statement, const RowSink& sink, DbError* error) override;
 
     QString folder() const { return m_folder; }
     QString database() const { return m_database; }
@@ -48,6 +49,8 @@ public:
     sqlite3* handle() const { return m_db; }
 
 private:
+    bool runBatch(const QString& statement, ResultSet* result, const RowSink* sink, DbError* error);
+
     struct Impl;
     QString m_folder;
     QString m_database;

@@ -425,6 +425,12 @@ QList<CatalogueObject> catalogueObjects(sqlite3* db, const ProcedureRegistry* re
 
 bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* result, DbError* error)
 {
+    return run(db, sql, binds, result, error, nullptr);
+}
+
+bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* result, DbError* error,
+         const RowSink* sink)
+{
     *result = ResultSet{};
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* st = nullptr;
@@ -447,13 +453,25 @@ bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* 
         result->columns.append(columnName(st, i));
         kinds.append(columnKind(st, i));
     }
+    if (columns == 0)
+        sink = nullptr;
+    if (sink)
+        sink->columns(result->columns);
     int rc;
+    qint64 handed = 0;
+    QVariantList row;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        QVariantList row;
         row.reserve(columns);
         for (int i = 0; i < columns; ++i)
             row.append(typedValue(st, i, kinds[i]));
-        result->rows.append(std::move(row));
+        if (sink) {
+            sink->row(row);
+            row.clear();
+            ++handed;
+        } else {
+            result->rows.append(std::move(row));
+            row = QVariantList();
+        }
     }
     if (rc != SQLITE_DONE) {
         *error = lastError(db);
@@ -461,7 +479,7 @@ bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* 
         *result = ResultSet{};
         return false;
     }
-    result->rowsAffected = columns > 0 ? qint64(result->rows.size()) : sqlite3_changes64(db);
+    result->rowsAffected = columns > 0 ? qint64(result->rows.size()) + handed : sqlite3_changes64(db);
     sqlite3_finalize(st);
     return true;
 }

@@ -40,6 +40,10 @@ QList<CatalogueObject> catalogueObjects(sqlite3* db, const ProcedureRegistry* re
 
 // Runs one SQLite statement with ?-bound values; the rows are typed by the declared column types.
 bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* result, DbError* error);
+// With a sink, the rows of a statement with columns go to it as they are stepped; `result` keeps only
+// the column names and the count.
+bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* result, DbError* error,
+         const RowSink* sink);
 
 DbError lastError(sqlite3* db);
 DbError mapMessage(const QString& sqliteMessage);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "TsqlTranslator.h"
+
+#include <QHash>
+
+namespace embedded {
+
+// Translations by statement shape: the tokens with their plain literals left out. A loop of statements
+// that differ only in such values (the rows of a tab save, a bulk assignment) pays the translation
+// once; the others get the translation with their own literals put in its place.
+//
+// A literal counts as plain when nothing in the translation can depend on its value: a number written
+// in digits, a text that does not read as a date. A shape is kept only after its first statement showed
+// that the translation copies those literals through unchanged.
+class TranslationCache
+{
+public:
+    bool translate(const QList<Token>& tokens, const TranslationHooks& hooks, Translation* out,
+                   DbError* error);
+    // After a change of tables or columns: translations may read the schema.
+    void clear() { m_shapes.clear(); }
+
+private:
+    struct Shape
+    {
+        bool usable = false;
+        QStringList pieces;  // the text around the literals; one more than `literals`
+        QList<int> literals; // which literal of the statement goes after each piece
+    };
+    QHash<QString, Shape> m_shapes;
+};
+
+} // namespace embedded
