@@ -8,6 +8,10 @@ packages=(
   libsqlite3-dev zlib1g-dev unixodbc unixodbc-dev tdsodbc libsqliteodbc
   poppler-utils xvfb xauth fonts-dejavu-core
 )
+# The fuzz targets (scripts/fuzz.sh) need clang and libFuzzer; the build and the tests do not.
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libfuzzer-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
