@@ -1,6 +1,6 @@
 #include "DatabaseUpdate.h"
 
-#include "data/Cp1252.h"
+#include "core/Cp1252.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
 #include "data/Values.h"

@@ -1,6 +1,6 @@
 #include "IniFile.h"
 
-#include "data/Cp1252.h"
+#include "core/Cp1252.h"
 
 #include <QDir>
 #include <QFile>

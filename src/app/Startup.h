@@ -1,6 +1,12 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
+class Form;
+class QObject;
 class QWidget;
+class clsUsuario;
 
 namespace Startup {
 // Title, icon and the application-data slots.
@@ -9,4 +15,11 @@ void prepareApplication();
 void repairConfig();
 // Creates and shows the first window of the program.
 void showFirstWindow();
+
+// The window a successful log-in opens, for the user who logged in. The program's entry point chooses
+// it, so the log-in needs to know nothing of the windows above it.
+using MainWindowFactory = std::function<Form*(std::shared_ptr<clsUsuario> user, QObject* connection)>;
+void setMainWindow(MainWindowFactory factory);
+// Null when none was chosen.
+Form* createMainWindow(std::shared_ptr<clsUsuario> user, QObject* connection);
 } // namespace Startup

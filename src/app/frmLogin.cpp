@@ -3,12 +3,12 @@
 #include "AppData.h"
 #include "Conecta.h"
 #include "IniFile.h"
+#include "Startup.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
 #include "data/Values.h"
 #include "frmAConfig.h"
 #include "frmActualiza.h"
-#include "screens/users/frmUsuarios.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "ui/UiColor.h"
@@ -283,10 +283,8 @@ bool TLogin::ExisteUsuario()
 
 void TLogin::enter()
 {
-    auto* main = new TUsuarios;
-    main->oCnx = oCnx;
-    main->objUsuario = objUsuario;
-    WindowOpener::show(main);
+    if (Form* main = Startup::createMainWindow(objUsuario, oCnx))
+        WindowOpener::show(main);
     close();
 }
 

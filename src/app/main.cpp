@@ -1,5 +1,6 @@
 #include "Startup.h"
 #include "StatementRunner.h"
+#include "screens/users/frmUsuarios.h"
 #include "suitedb/SuiteDb.h"
 
 #include <QApplication>
@@ -113,6 +114,7 @@ int main(int argc, char** argv)
     suitedb::registerProcedures();
     Startup::prepareApplication();
     Startup::repairConfig();
+    Startup::setMainWindow(&TUsuarios::afterLogin);
     Startup::showFirstWindow();
     return app.exec();
 }

@@ -2,7 +2,7 @@
 
 #include "BulkInserter.h"
 #include "SuiteRules.h"
-#include "users/PasswordCodec.h"
+#include "core/PasswordCodec.h"
 
 namespace suitedb {
 

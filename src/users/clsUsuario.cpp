@@ -1,6 +1,6 @@
 #include "clsUsuario.h"
 
-#include "PasswordCodec.h"
+#include "core/PasswordCodec.h"
 #include "data/DataSource.h"
 #include "data/ErrorDisplay.h"
 #include "data/Query.h"

@@ -2,7 +2,7 @@
 #include "app/frmActualiza.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
-#include "users/SuiteFixture.h"
+#include "support/SuiteFixture.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,10 +1,11 @@
 #include "app/IniFile.h"
+#include "app/Startup.h"
 #include "app/frmLogin.h"
 #include "screens/users/frmUsuarios.h"
+#include "support/SuiteFixture.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowOpener.h"
-#include "users/SuiteFixture.h"
 #include "users/clsUsuario.h"
 
 #include <QFile>
@@ -97,6 +98,7 @@ private slots:
         MessageBox::setTestMode(true);
         MessageBox::installDataErrorHandler();
         WindowOpener::setTestMode(true);
+        Startup::setMainWindow(&TUsuarios::afterLogin);
         EmbeddedEngine::setClock([] { return clockNow; });
     }
     void cleanupTestCase() { EmbeddedEngine::setClock({}); }
@@ -192,9 +194,9 @@ private slots:
                                                                         : today.addDays(60);
         QVERIFY(s.addUser(QStringLiteral("ANA"), QStringLiteral("Clave#1"), expiry, setup != "deactivated"));
         if (setup != QLatin1String("no permission") && setup != QLatin1String("expired, no permission"))
-            QVERIFY(s.grant(QStringLiteral("ANA"), setup == QLatin1String("other system")
-                                                       ? QStringLiteral("NM")
-                                                       : QStringLiteral("US")));
+            QVERIFY(s.grant(QStringLiteral("ANA"), {QStringLiteral("B1")},
+                            setup == QLatin1String("other system") ? QStringLiteral("NM")
+                                                                   : QStringLiteral("US")));
 
         auto w = openLogin(s);
         QVERIFY(w->isVisible());

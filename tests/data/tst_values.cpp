@@ -1,4 +1,4 @@
-#include "data/Cp1252.h"
+#include "core/Cp1252.h"
 #include "data/Values.h"
 
 #include <QTest>

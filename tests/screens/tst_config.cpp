@@ -1,5 +1,5 @@
-#include "screens/ScreensFixture.h"
 #include "screens/users/frmConfig.h"
+#include "support/SuiteFixture.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowOpener.h"
@@ -34,7 +34,7 @@ class TestConfig : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ScreensFixture> s;
+    std::unique_ptr<SuiteFixture> s;
     std::shared_ptr<clsUsuario> session;
 
     std::unique_ptr<TConfig> open()
@@ -68,7 +68,7 @@ private slots:
     void init()
     {
         WindowTests::reset();
-        s = std::make_unique<ScreensFixture>();
+        s = SuiteFixture::forWindows();
         QVERIFY(s->ready);
         QVERIFY(s->addUser(QStringLiteral("ADMINISTRADOR")));
         s->publish();

@@ -1,5 +1,5 @@
-#include "screens/ScreensFixture.h"
 #include "screens/profiles/mdlOperacion.h"
+#include "support/SuiteFixture.h"
 #include "ui/MessageBox.h"
 
 #include <QTest>
@@ -19,7 +19,7 @@ class TestOperacion : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ScreensFixture> s;
+    std::unique_ptr<SuiteFixture> s;
     mdlOperacion op;
 
     // A portal profile with employees 125 and 126 of company 3.
@@ -42,7 +42,7 @@ private slots:
     void init()
     {
         MessageBox::clear();
-        s = std::make_unique<ScreensFixture>();
+        s = SuiteFixture::forWindows();
         QVERIFY(s->ready);
         s->publish();
         s->log.take();

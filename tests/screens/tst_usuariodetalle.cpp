@@ -1,5 +1,5 @@
-#include "screens/ScreensFixture.h"
 #include "screens/users/frmUsuarioDetalle.h"
+#include "support/SuiteFixture.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowOpener.h"
@@ -30,7 +30,7 @@ class TestUsuarioDetalle : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ScreensFixture> s;
+    std::unique_ptr<SuiteFixture> s;
     std::shared_ptr<clsUsuario> session;
 
     std::unique_ptr<TUsuarioDetalle> window(const QString& tipo, const QString& id)
@@ -65,7 +65,7 @@ class TestUsuarioDetalle : public QObject
     // A user whose history holds, oldest first, the passwords given; the last is its current one.
     void userWithHistory(const QString& user, const QStringList& passwords)
     {
-        ScreensFixture::User u;
+        SuiteFixture::User u;
         u.name = user;
         u.password = passwords.last();
         QVERIFY(s->addUser(u));
@@ -81,7 +81,7 @@ private slots:
     void init()
     {
         WindowTests::reset();
-        s = std::make_unique<ScreensFixture>();
+        s = SuiteFixture::forWindows();
         QVERIFY(s->ready);
         QVERIFY(s->setRules(30, 8, 3, 1, 1, 1, 1));
         QVERIFY(s->addUser(QStringLiteral("ADMINISTRADOR")));
@@ -130,7 +130,7 @@ private slots:
     // Editing shows the stored values, the password in clear in both fields, and the name cannot change.
     void editModeLoadsTheUser()
     {
-        ScreensFixture::User u;
+        SuiteFixture::User u;
         u.name = QStringLiteral("O'HARA");
         u.password = QStringLiteral("Clave#ñ2025");
         u.descripcion = QStringLiteral("Seán O'Hara; --");
@@ -417,7 +417,7 @@ private slots:
     // audits as the administrator.
     void editSaved()
     {
-        ScreensFixture::User u;
+        SuiteFixture::User u;
         u.name = QStringLiteral("RSANCHEZ");
         u.password = QStringLiteral("Bloqueo#25");
         u.locked = true;

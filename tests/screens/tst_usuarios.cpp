@@ -1,9 +1,9 @@
-#include "screens/ScreensFixture.h"
 #include "screens/profiles/mdlOperacion.h"
 #include "screens/users/frmConfig.h"
 #include "screens/users/frmUsuarioDetalle.h"
 #include "screens/users/frmUsuarios.h"
 #include "screens/users/frmVentanaPendiente.h"
+#include "support/SuiteFixture.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
@@ -79,7 +79,7 @@ class TestUsuarios : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ScreensFixture> s;
+    std::unique_ptr<SuiteFixture> s;
     qlonglong nominaId = 0;
     qlonglong rhId = 0;
 
@@ -87,8 +87,8 @@ class TestUsuarios : public QObject
     {
         QVERIFY(s->setRules(90, 0, 0, 0, 0, 0, 0, 15));
         QVERIFY(s->addUser(QStringLiteral("ADMINISTRADOR")));
-        QVERIFY(s->grant(QStringLiteral("ADMINISTRADOR"), ScreensFixture::allOptions()));
-        ScreensFixture::User u;
+        QVERIFY(s->grant(QStringLiteral("ADMINISTRADOR"), SuiteFixture::allOptions()));
+        SuiteFixture::User u;
         u.name = QStringLiteral("Administrador2");
         u.locked = true;
         QVERIFY(s->addUser(u));
@@ -133,7 +133,7 @@ private slots:
     void init()
     {
         WindowTests::reset();
-        s = std::make_unique<ScreensFixture>();
+        s = SuiteFixture::forWindows();
         QVERIFY(s->ready);
         population();
     }
@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(AppData::dataSource(), w.oAdoDTS);
         QVERIFY(w.oAdoDTS->isConnected());
         QVERIFY(qobject_cast<mdlOperacion*>(AppData::object(QStringLiteral("oOperacion"))));
-        QCOMPARE(AppData::value(QStringLiteral("cDataBase")).toString(), ScreensFixture::kDatabase);
+        QCOMPARE(AppData::value(QStringLiteral("cDataBase")).toString(), SuiteFixture::kDatabase);
         QVERIFY(w.objUsuario && w.objUsuario != handed);
         QCOMPARE(w.objUsuario->GetUsuario(), QStringLiteral("ADMINISTRADOR"));
         QCOMPARE(w.oCnx, &cnx);
@@ -210,7 +210,7 @@ private slots:
                                   "btnAgregarP",       "btnElimiarPerfil",    "btnReportes",
                                   "btnConfiguracion"};
         QTest::newRow("none") << QStringList{} << guarded;
-        QTest::newRow("all") << ScreensFixture::allOptions() << QStringList{};
+        QTest::newRow("all") << SuiteFixture::allOptions() << QStringList{};
         QTest::newRow("without B1") << QStringList{"B2", "B3", "B4", "R1", "C1"}
                                     << QStringList{"btnAgregarUsuario"};
         QTest::newRow("without B2") << QStringList{"B1", "B3", "B4", "R1", "C1"}
@@ -229,7 +229,7 @@ private slots:
         QFETCH(QStringList, granted);
         QFETCH(QStringList, disabled);
         // The session user is JPEREZ, whose profiles of other systems hold nothing of this one.
-        s->fx.writeConfig(ScreensFixture::kDatabase, QStringLiteral("[VARIABLES]\nUsuario=JPEREZ\n"));
+        s->fx.writeConfig(SuiteFixture::kDatabase, QStringLiteral("[VARIABLES]\nUsuario=JPEREZ\n"));
         if (!granted.isEmpty())
             QVERIFY(s->grant(QStringLiteral("JPEREZ"), granted));
         auto w = open();

@@ -4,7 +4,7 @@
 #include "data/Values.h"
 #include "data/embedded/EmbeddedEngine.h"
 #include "suitedb/SuiteDb.h"
-#include "users/PasswordCodec.h"
+#include "core/PasswordCodec.h"
 
 #include <QCryptographicHash>
 #include <QDir>

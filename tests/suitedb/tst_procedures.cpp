@@ -1,6 +1,8 @@
 // The server procedures of the suite database, each on a small database holding only what shows the
 // behaviour.
-#include "SuiteFixture.h"
+#include "support/SuiteFixture.h"
+
+#include <QTest>
 
 #include <QRegularExpression>
 
@@ -11,6 +13,53 @@ QString enc(const QString& clear)
     return Sql::escape(PasswordCodec::encode(clear));
 }
 
+// The rows as the suite itself writes them, on the fixture's clock.
+void policy(SuiteFixture& f, int intentos, int tiempoDeBloqueo, int bloqueaAdmin, int diasAviso = 5,
+            int diasVigencia = 90)
+{
+    SuiteFixture::Policy p;
+    p.diasVigencia = diasVigencia;
+    p.longitud = 8;
+    p.rotacion = 3;
+    p.numeros = 1;
+    p.diasAviso = diasAviso;
+    p.especiales = p.mayusculas = p.minusculas = 1;
+    p.intentos = intentos;
+    p.tiempoDeBloqueo = tiempoDeBloqueo;
+    p.bloqueaAdmin = bloqueaAdmin;
+    p.servidorDosPasos = QStringLiteral("''");
+    p.vigenciaEnlace = QStringLiteral("10");
+    QVERIFY(f.setPolicy(p));
+}
+
+// A user as the new-user window stores it; `expiresInDays` from today.
+void addUser(SuiteFixture& f, const QString& name, const QString& password, int expiresInDays = 60)
+{
+    SuiteFixture::User u;
+    u.name = name;
+    u.password = password;
+    u.descripcion = QStringLiteral("Usuario ") + name;
+    u.email = QStringLiteral("x@y.mx");
+    u.expires = SuiteFixture::today().addDays(expiresInDays);
+    u.changed = SuiteFixture::today();
+    u.created = SuiteFixture::now();
+    u.motivo = QStringLiteral("Alta");
+    QVERIFY(f.addUser(u));
+}
+
+// Profile `id` of `system` granting the options given ("B1", ...).
+void profile(SuiteFixture& f, qlonglong id, const QString& system, const QStringList& options = {},
+             const QString& empresas = QStringLiteral("{}"))
+{
+    QVERIFY(f.run(
+        QStringLiteral(
+            "INSERT INTO perfiles (idPerfil, descripcion, sistema, empresas, nomina, actualizar, sueldo)"
+            " VALUES (%1, 'PERFIL %1', %2, %3, '{}', 'N', 'N')")
+            .arg(id)
+            .arg(Sql::quote(system), Sql::quote(empresas))));
+    QVERIFY(f.allow(id, options));
+}
+
 // Every row of the tables a procedure may change, as one text: equal before and after means untouched.
 QString digest(SuiteFixture& f)
 {
@@ -18,7 +67,7 @@ QString digest(SuiteFixture& f)
     for (const char* table :
          {"usuarios", "hpwd", "usuariosTemporal", "perfiles", "perfil_usuarios", "perfil_funcion",
           "perfil_centro", "perfil_reporte", "perfil_empleados", "bitacora"}) {
-        const ResultSet rs = f.rows(QStringLiteral("SELECT * FROM %1").arg(QString::fromLatin1(table)));
+        const ResultSet rs = f.result(QStringLiteral("SELECT * FROM %1").arg(QString::fromLatin1(table)));
         out += QString::fromLatin1(table) + QLatin1Char(':');
         for (const QVariantList& row : rs.rows)
             for (const QVariant& v : row)
@@ -79,11 +128,12 @@ private slots:
         QFETCH(bool, deactivated);
         QFETCH(QString, steps);
         SuiteFixture f;
-        QVERIFY(f.ok());
-        f.policy(intentos, 15, bloqueaAdmin);
+        f.useClock();
+        QVERIFY(f.ready);
+        policy(f, intentos, 15, bloqueaAdmin);
         const QString password = QStringLiteral("Clave#2025");
-        f.user(QStringLiteral("JUAN"), password);
-        f.user(QStringLiteral("ADMINISTRADOR"), password);
+        addUser(f, QStringLiteral("JUAN"), password);
+        addUser(f, QStringLiteral("ADMINISTRADOR"), password);
         if (deactivated)
             QVERIFY(f.run(QStringLiteral(" exec usuariosDesactivar 'JUAN'")));
 
@@ -150,9 +200,10 @@ private slots:
         QFETCH(bool, rightPassword);
         QFETCH(int, expected);
         SuiteFixture f;
-        QVERIFY(f.ok());
-        f.policy(3, 15, 0, diasAviso);
-        f.user(QStringLiteral("ANA"), QStringLiteral("Clave#2025"), expiresInDays);
+        f.useClock();
+        QVERIFY(f.ready);
+        policy(f, 3, 15, 0, diasAviso);
+        addUser(f, QStringLiteral("ANA"), QStringLiteral("Clave#2025"), expiresInDays);
         const QString typed = rightPassword ? QStringLiteral("Clave#2025") : QStringLiteral("Clave#2024");
         QCOMPARE(f.scalar(QStringLiteral(" exec usuariosValidaUsuario 'ANA','%1'").arg(enc(typed))).toInt(),
                  expected);
@@ -161,9 +212,10 @@ private slots:
     void validityEdges()
     {
         SuiteFixture f;
-        QVERIFY(f.ok());
-        f.policy(3, 15, 0);
-        f.user(QStringLiteral("ANA"), QStringLiteral("Clave#2025"));
+        f.useClock();
+        QVERIFY(f.ready);
+        policy(f, 3, 15, 0);
+        addUser(f, QStringLiteral("ANA"), QStringLiteral("Clave#2025"));
         QCOMPARE(f.scalar(QStringLiteral(" exec usuariosValidaUsuario 'NADIE','%1'").arg(enc("Clave#2025")))
                      .toInt(),
                  0);
@@ -193,12 +245,13 @@ private slots:
         QFETCH(QString, user);
         QFETCH(int, expected);
         SuiteFixture f;
-        QVERIFY(f.ok());
+        f.useClock();
+        QVERIFY(f.ready);
         for (const char* name : {"ANA", "LUIS", "PEDRO", "ROSA"})
-            f.user(QString::fromLatin1(name), QStringLiteral("Clave#2025"));
-        f.profile(1, QStringLiteral("US"), {QStringLiteral("R/R1")});
-        f.profile(2, QStringLiteral("US"));
-        f.profile(3, QStringLiteral("NM"), {QStringLiteral("B/B1")});
+            addUser(f, QString::fromLatin1(name), QStringLiteral("Clave#2025"));
+        profile(f, 1, QStringLiteral("US"), {QStringLiteral("R1")});
+        profile(f, 2, QStringLiteral("US"));
+        profile(f, 3, QStringLiteral("NM"), {QStringLiteral("B1")});
         f.assign(1, QStringLiteral("ANA"));
         f.assign(2, QStringLiteral("LUIS"));
         f.assign(3, QStringLiteral("PEDRO"));
@@ -211,19 +264,20 @@ private slots:
     void userList()
     {
         SuiteFixture f;
-        QVERIFY(f.ok());
-        f.policy(3, 15, 0);
-        f.user(QStringLiteral("ACTIVO"), QStringLiteral("Clave#2025"), 30);
-        f.user(QStringLiteral("AVISO"), QStringLiteral("Clave#2025"), 2);
-        f.user(QStringLiteral("BAJA"), QStringLiteral("Clave#2025"), 30);
-        f.user(QStringLiteral("HOY"), QStringLiteral("Clave#2025"), 0); // its last valid day
-        f.user(QStringLiteral("BLOQ"), QStringLiteral("Clave#2025"), 30);
-        f.user(QStringLiteral("VENCIDO"), QStringLiteral("Clave#2025"), -1);
+        f.useClock();
+        QVERIFY(f.ready);
+        policy(f, 3, 15, 0);
+        addUser(f, QStringLiteral("ACTIVO"), QStringLiteral("Clave#2025"), 30);
+        addUser(f, QStringLiteral("AVISO"), QStringLiteral("Clave#2025"), 2);
+        addUser(f, QStringLiteral("BAJA"), QStringLiteral("Clave#2025"), 30);
+        addUser(f, QStringLiteral("HOY"), QStringLiteral("Clave#2025"), 0); // its last valid day
+        addUser(f, QStringLiteral("BLOQ"), QStringLiteral("Clave#2025"), 30);
+        addUser(f, QStringLiteral("VENCIDO"), QStringLiteral("Clave#2025"), -1);
         QVERIFY(f.run(QStringLiteral(" exec usuariosDesactivar 'BAJA'")));
         for (int i = 0; i < 3; ++i)
             QVERIFY(f.run(QStringLiteral(" exec usuariosRevisaIntentos 'BLOQ','x','US'")));
 
-        const ResultSet all = f.rows(QStringLiteral(" exec usuariosListaInicial '', 0"));
+        const ResultSet all = f.result(QStringLiteral(" exec usuariosListaInicial '', 0"));
         QCOMPARE(all.columns.size(), 7);
         QStringList seen;
         for (const QVariantList& row : all.rows)
@@ -235,12 +289,12 @@ private slots:
         QCOMPARE(all.rows[0][2].toDate(), SuiteFixture::today().addDays(30));
 
         QStringList active;
-        for (const QVariantList& row : f.rows(QStringLiteral(" exec usuariosListaInicial '', 1")).rows)
+        for (const QVariantList& row : f.result(QStringLiteral(" exec usuariosListaInicial '', 1")).rows)
             active << row[0].toString();
         QCOMPARE(active, QStringList({"ACTIVO", "AVISO", "BLOQ", "HOY"}));
 
         QStringList filtered;
-        for (const QVariantList& row : f.rows(QStringLiteral(" exec usuariosListaInicial 'b', 0")).rows)
+        for (const QVariantList& row : f.result(QStringLiteral(" exec usuariosListaInicial 'b', 0")).rows)
             filtered << row[0].toString();
         QCOMPARE(filtered, QStringList({"BAJA", "BLOQ"}));
     }
@@ -248,17 +302,18 @@ private slots:
     void activation()
     {
         SuiteFixture f;
-        QVERIFY(f.ok());
-        f.policy(3, 15, 0, 5, 45);
-        f.user(QStringLiteral("VIGENTE"), QStringLiteral("Clave#2025"), 30);
-        f.user(QStringLiteral("VENCIDO"), QStringLiteral("Clave#2025"), -10);
+        f.useClock();
+        QVERIFY(f.ready);
+        policy(f, 3, 15, 0, 5, 45);
+        addUser(f, QStringLiteral("VIGENTE"), QStringLiteral("Clave#2025"), 30);
+        addUser(f, QStringLiteral("VENCIDO"), QStringLiteral("Clave#2025"), -10);
         QVERIFY(f.run(QStringLiteral(" exec usuariosDesactivar 'VIGENTE'")));
         QCOMPARE(f.scalar(QStringLiteral("SELECT activo FROM usuarios WHERE usuario = 'VIGENTE'")).toInt(),
                  0);
 
         QVERIFY(f.run(QStringLiteral(" exec usuariosActivar 'VIGENTE'")));
         QVERIFY(f.run(QStringLiteral(" exec usuariosActivar 'vencido'")));
-        const ResultSet rs = f.rows(
+        const ResultSet rs = f.result(
             QStringLiteral("SELECT usuario, expiracion, activo, motivoCambio, fechaCambio FROM usuarios"
                            " ORDER BY usuario"));
         QCOMPARE(rs.rows.size(), 2);
@@ -278,11 +333,12 @@ private slots:
     void userDeletion()
     {
         SuiteFixture f;
-        QVERIFY(f.ok());
-        f.policy(3, 15, 0);
-        f.user(QStringLiteral("JUAN"), QStringLiteral("Clave#2025"));
-        f.user(QStringLiteral("ANA"), QStringLiteral("Clave#2025"));
-        f.profile(1, QStringLiteral("NM"), {QStringLiteral("B/B1")});
+        f.useClock();
+        QVERIFY(f.ready);
+        policy(f, 3, 15, 0);
+        addUser(f, QStringLiteral("JUAN"), QStringLiteral("Clave#2025"));
+        addUser(f, QStringLiteral("ANA"), QStringLiteral("Clave#2025"));
+        profile(f, 1, QStringLiteral("NM"), {QStringLiteral("B1")});
         f.assign(1, QStringLiteral("JUAN"));
         f.assign(1, QStringLiteral("ANA"));
         QVERIFY(f.run(QStringLiteral(" Insert into hpwd values(  'JUAN', getdate(), 'x')")));
@@ -333,12 +389,13 @@ private slots:
         QFETCH(QString, statement);
         QFETCH(int, nativeCode);
         SuiteFixture f;
-        QVERIFY(f.ok());
-        f.policy(3, 15, 0);
-        f.user(QStringLiteral("JUAN"), QStringLiteral("Clave#2025"));
-        f.user(QStringLiteral("ADMINISTRADOR"), QStringLiteral("Clave#2025"));
-        f.profile(1, QStringLiteral("US"), {QStringLiteral("B/B1"), QStringLiteral("B/B2")});
-        f.profile(2, QStringLiteral("TP"), {QStringLiteral("A/A1")});
+        f.useClock();
+        QVERIFY(f.ready);
+        policy(f, 3, 15, 0);
+        addUser(f, QStringLiteral("JUAN"), QStringLiteral("Clave#2025"));
+        addUser(f, QStringLiteral("ADMINISTRADOR"), QStringLiteral("Clave#2025"));
+        profile(f, 1, QStringLiteral("US"), {QStringLiteral("B1"), QStringLiteral("B2")});
+        profile(f, 2, QStringLiteral("TP"), {QStringLiteral("A1")});
         f.assign(1, QStringLiteral("JUAN"));
         QVERIFY(f.run(QStringLiteral(
             "INSERT INTO empleados (empresa, codigo, nombre, estatus) VALUES (1, 1001, 'X', 'A')")));
@@ -385,7 +442,8 @@ private slots:
         QFETCH(QString, statement);
         QFETCH(QStringList, expected);
         SuiteFixture f;
-        QVERIFY(f.ok());
+        f.useClock();
+        QVERIFY(f.ready);
         QVERIFY(f.run(
             QStringLiteral("INSERT INTO sistema VALUES ('US', 'CONTROL DE USUARIOS'), ('NM', 'NOMINA')")));
         QVERIFY(f.run(QStringLiteral(
@@ -411,15 +469,16 @@ private slots:
     void auditReportColumns()
     {
         SuiteFixture f;
-        QVERIFY(f.ok());
+        f.useClock();
+        QVERIFY(f.ready);
         QVERIFY(f.run(QStringLiteral("INSERT INTO sistema VALUES ('US', 'CONTROL DE USUARIOS')")));
         QVERIFY(f.run(QStringLiteral("INSERT INTO funciones VALUES ('US', 'B', 'Usuarios')")));
         QVERIFY(f.run(
             QStringLiteral("Insert into bitacora values (        4,  GETDATE()  , '10:00:00', 'B', 0, 'B3', "
                            "'JUAN', '', 'ADMINISTRADOR', '' ,  '', 'US')")));
         const ResultSet rs =
-            f.rows(QStringLiteral(" exec reporteBitacoraPorUsuario 'ADMINISTRADOR','US','B','%1','%1'")
-                       .arg(Values::dateYmd(SuiteFixture::today())));
+            f.result(QStringLiteral(" exec reporteBitacoraPorUsuario 'ADMINISTRADOR','US','B','%1','%1'")
+                         .arg(Values::dateYmd(SuiteFixture::today())));
         QCOMPARE(rs.rows.size(), 1);
         const QVariantList& r = rs.rows[0];
         QCOMPARE(r[0].typeId(), QMetaType::QDate);
@@ -454,7 +513,8 @@ private slots:
         QFETCH(int, company);
         QFETCH(QStringList, expected);
         SuiteFixture f;
-        QVERIFY(f.ok());
+        f.useClock();
+        QVERIFY(f.ready);
         QVERIFY(f.run(QStringLiteral(
             "INSERT INTO centros VALUES (1, 'ADM', 'Administración', 'S'), (2, 'ADM', 'Administración', 'S'),"
             " (3, 'ADM', 'Administración', 'N')")));
@@ -485,17 +545,18 @@ private slots:
     void portalAssignments()
     {
         SuiteFixture f;
-        QVERIFY(f.ok());
-        f.profile(2, QStringLiteral("TP"));
-        f.profile(3, QStringLiteral("TP"));
+        f.useClock();
+        QVERIFY(f.ready);
+        profile(f, 2, QStringLiteral("TP"));
+        profile(f, 3, QStringLiteral("TP"));
         for (int code : {1001, 1002, 1003})
             QVERIFY(
                 f.run(QStringLiteral(
                           "INSERT INTO empleados (empresa, codigo, nombre, estatus) VALUES (1, %1, 'X', 'A')")
                           .arg(code)));
         const auto assigned = [&](int profile) {
-            return int(f.rows(QStringLiteral(" exec usuariosEmpleadosAsignadosAPerfil %1,0")
-                                  .arg(Values::picture8(profile)))
+            return int(f.result(QStringLiteral(" exec usuariosEmpleadosAsignadosAPerfil %1,0")
+                                    .arg(Values::picture8(profile)))
                            .rows.size());
         };
         QVERIFY(f.run(QStringLiteral("exec AsignarPerfilEmpleado        2,       1,    1001")));
@@ -514,9 +575,10 @@ private slots:
     void profileDeletion()
     {
         SuiteFixture f;
-        QVERIFY(f.ok());
-        f.profile(3, QStringLiteral("NM"), {QStringLiteral("A/A1"), QStringLiteral("B/B1")});
-        f.profile(4, QStringLiteral("NM"), {QStringLiteral("A/A1")});
+        f.useClock();
+        QVERIFY(f.ready);
+        profile(f, 3, QStringLiteral("NM"), {QStringLiteral("A1"), QStringLiteral("B1")});
+        profile(f, 4, QStringLiteral("NM"), {QStringLiteral("A1")});
         for (int id : {3, 4}) {
             QVERIFY(f.run(QStringLiteral(" insert into perfil_centro Values ( 'ADM',%1,        1)")
                               .arg(Values::picture9(id))));
@@ -538,19 +600,20 @@ private slots:
     void companiesOfUsers()
     {
         SuiteFixture f;
-        QVERIFY(f.ok());
+        f.useClock();
+        QVERIFY(f.ready);
         QVERIFY(f.run(QStringLiteral(
             "INSERT INTO empresas (empresa, nombre_empresa) VALUES (1, 'Uno'), (2, 'Dos'), (3, 'Tres')")));
-        f.user(QStringLiteral("JUAN"), QStringLiteral("Clave#2025"));
-        f.user(QStringLiteral("ANA"), QStringLiteral("Clave#2025"));
-        f.profile(1, QStringLiteral("NM"), {}, QStringLiteral("{3,1,9}")); // 9 is no company any more
-        f.profile(2, QStringLiteral("RH"), {}, QStringLiteral("{}"));
+        addUser(f, QStringLiteral("JUAN"), QStringLiteral("Clave#2025"));
+        addUser(f, QStringLiteral("ANA"), QStringLiteral("Clave#2025"));
+        profile(f, 1, QStringLiteral("NM"), {}, QStringLiteral("{3,1,9}")); // 9 is no company any more
+        profile(f, 2, QStringLiteral("RH"), {}, QStringLiteral("{}"));
         f.assign(1, QStringLiteral("JUAN"));
         f.assign(2, QStringLiteral("ANA"));
 
         const auto companies = [&](const QString& statement) {
             QStringList seen;
-            const ResultSet rs = f.rows(statement);
+            const ResultSet rs = f.result(statement);
             for (const QVariantList& r : rs.rows)
                 seen << QStringLiteral("%1:%2 %3")
                             .arg(r[0].toString())
@@ -564,7 +627,7 @@ private slots:
         QCOMPARE(companies(QStringLiteral(" exec usuariosEmpresasPorUsuarioReporte @usuario='ANA'")),
                  QStringList{});
 
-        const ResultSet printed = f.rows(QStringLiteral(" exec usuariosEmpresasPorPerfil        1,'3, 2'"));
+        const ResultSet printed = f.result(QStringLiteral(" exec usuariosEmpresasPorPerfil        1,'3, 2'"));
         QCOMPARE(printed.columns.size(), 7);
         QStringList numbers;
         for (const QVariantList& r : printed.rows)

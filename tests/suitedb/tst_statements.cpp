@@ -2,7 +2,7 @@
 // give the columns (and rows) its caller reads.
 #include "data/embedded/EmbeddedEngine.h"
 #include "suitedb/SuiteDb.h"
-#include "users/PasswordCodec.h"
+#include "core/PasswordCodec.h"
 
 #include "data/Values.h"
 

@@ -1,7 +1,7 @@
-#include "data/Cp1252.h"
+#include "core/Cp1252.h"
+#include "core/PasswordCodec.h"
+#include "support/SuiteFixture.h"
 #include "ui/MessageBox.h"
-#include "users/PasswordCodec.h"
-#include "users/SuiteFixture.h"
 #include "users/clsUsuario.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
+#include "core/PasswordCodec.h"
+#include "support/SuiteFixture.h"
 #include "ui/MessageBox.h"
-#include "users/PasswordCodec.h"
-#include "users/SuiteFixture.h"
 #include "users/clsUsuario.h"
 
 #include <QRegularExpression>
@@ -307,14 +307,10 @@ private slots:
         SuiteFixture s;
         QVERIFY(s.ready);
         QVERIFY(s.addUser(QStringLiteral("ANA"), QStringLiteral("x")));
-        QVERIFY(
-            s.grant(QStringLiteral("ANA"), QStringLiteral("US"), QStringLiteral("B"), QStringLiteral("B2")));
-        QVERIFY(
-            s.grant(QStringLiteral("ANA"), QStringLiteral("US"), QStringLiteral("B"), QStringLiteral("B1")));
-        QVERIFY(
-            s.grant(QStringLiteral("ANA"), QStringLiteral("NM"), QStringLiteral("C"), QStringLiteral("C1")));
-        QVERIFY(
-            s.grant(QStringLiteral("LUIS"), QStringLiteral("US"), QStringLiteral("B"), QStringLiteral("B3")));
+        QVERIFY(s.grant(QStringLiteral("ANA"), {QStringLiteral("B2")}, QStringLiteral("US")));
+        QVERIFY(s.grant(QStringLiteral("ANA"), {QStringLiteral("B1")}, QStringLiteral("US")));
+        QVERIFY(s.grant(QStringLiteral("ANA"), {QStringLiteral("C1")}, QStringLiteral("NM")));
+        QVERIFY(s.grant(QStringLiteral("LUIS"), {QStringLiteral("B3")}, QStringLiteral("US")));
         auto u = userOn(s);
         u->SetUsuario(QStringLiteral("ANA"));
         QTEST(u->TienePermiso(system, function, option), "granted");

@@ -206,6 +206,14 @@ void TUsuarios::ajustaAreaCliente()
     centre();
 }
 
+Form* TUsuarios::afterLogin(std::shared_ptr<clsUsuario> user, QObject* connection)
+{
+    auto* main = new TUsuarios;
+    main->oCnx = connection;
+    main->objUsuario = std::move(user);
+    return main;
+}
+
 TUsuarios::~TUsuarios() = default;
 
 void TUsuarios::FormInitialize()

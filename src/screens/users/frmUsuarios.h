@@ -24,6 +24,8 @@ class TUsuarios : public Form
 public:
     explicit TUsuarios(QWidget* parent = nullptr);
     ~TUsuarios() override;
+    // The program's main window, as a successful log-in opens it.
+    static Form* afterLogin(std::shared_ptr<clsUsuario> user, QObject* connection);
 
     // Handed over by the opener; FormInitialize replaces objUsuario with the session's own.
     std::shared_ptr<clsUsuario> objUsuario;

@@ -1,6 +1,6 @@
 #include "PasswordCodec.h"
 
-#include "data/Cp1252.h"
+#include "Cp1252.h"
 
 namespace {
 // Position i (from 1) moves by 10 - (i mod 3): +9, +8, +10, +9, ...
