@@ -57,10 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
 
     FUZZ_CHECK(ini.write(section, key, value), "the write succeeds");
     const QString again = ini.read(section, key, QStringLiteral("\x01"));
-    // A value written between double quotes is read without them, as Windows reads profile files.
-    QString expected = value.trimmed();
-    if (expected.size() >= 2 && expected.startsWith(QLatin1Char('"')) && expected.endsWith(QLatin1Char('"')))
-        expected = expected.mid(1, expected.size() - 2);
+    const QString expected = value.trimmed();
     if (again != expected) {
         std::fprintf(stderr, "wrote [%s] %s=%s, read %s\n", qPrintable(section), qPrintable(key),
                      qPrintable(value), qPrintable(again));

@@ -2,8 +2,8 @@
 // itself storable Windows-1252 text of the same length.
 #include "FuzzSupport.h"
 
-#include "data/Cp1252.h"
-#include "users/PasswordCodec.h"
+#include "core/Cp1252.h"
+#include "core/PasswordCodec.h"
 
 #include <QByteArray>
 

@@ -5,10 +5,10 @@
 #include "data/embedded/EmbeddedEngine.h"
 #include "screens/users/frmConfig.h"
 #include "suitedb/SuiteDb.h"
+#include "support/SuiteFixture.h"
 #include "support/WindowTests.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
-#include "users/SuiteFixture.h"
 #include "users/clsUsuario.h"
 
 #include <QApplication>
@@ -111,7 +111,7 @@ private slots:
         QVERIFY(s.ready);
         QVERIFY(s.addUser(QStringLiteral("ADMINISTRADOR"), QStringLiteral("Admin#2025")));
         QVERIFY(s.addUser(QStringLiteral("COMUN"), QStringLiteral("Clave#2025")));
-        QVERIFY(s.setPolicy({}));
+        QVERIFY(s.setPolicy(SuiteFixture::Policy{}));
         const int auditBefore = s.count(QStringLiteral("bitacora"));
 
         QList<QProcess*> admins;

@@ -1,11 +1,13 @@
 #include "app/IniFile.h"
+#include "app/Startup.h"
 #include "app/frmAConfig.h"
 #include "app/frmLogin.h"
+#include "core/PasswordCodec.h"
 #include "data/embedded/EmbeddedEngine.h"
-#include "screens/ScreensFixture.h"
 #include "screens/users/frmConfig.h"
 #include "screens/users/frmUsuarioDetalle.h"
 #include "screens/users/frmUsuarios.h"
+#include "support/SuiteFixture.h"
 #include "support/WindowTests.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
@@ -110,7 +112,7 @@ QStringList difference(const Snapshot& before, const Snapshot& after)
 struct WindowCase
 {
     QString name;
-    std::function<std::unique_ptr<Form>(ScreensFixture&)> open;
+    std::function<std::unique_ptr<Form>(SuiteFixture&)> open;
     QList<QPair<QString, QString>> fields; // objectName, valid value
     QString action;
     std::function<QString(const QString& field, const QString& typed)> stored;
@@ -146,7 +148,7 @@ QList<WindowCase> windows()
 {
     return {
         {QStringLiteral("TUsuarioDetalle (new user)"),
-         [](ScreensFixture&) -> std::unique_ptr<Form> {
+         [](SuiteFixture&) -> std::unique_ptr<Form> {
              auto w = std::make_unique<TUsuarioDetalle>();
              w->objUsuario = administrator();
              w->tipo = QStringLiteral("Nuevo");
@@ -163,7 +165,7 @@ QList<WindowCase> windows()
              return field == QLatin1String("txtPassword") ? PasswordCodec::encode(typed) : typed;
          }},
         {QStringLiteral("TConfig (password policy)"),
-         [](ScreensFixture&) -> std::unique_ptr<Form> {
+         [](SuiteFixture&) -> std::unique_ptr<Form> {
              auto w = std::make_unique<TConfig>();
              w->objusuario = administrator();
              return w;
@@ -177,7 +179,7 @@ QList<WindowCase> windows()
          QString(),
          {QStringLiteral("txtIntentos"), QStringLiteral("txtTiempoDeBloqueo")}},
         {QStringLiteral("TConfig (lock-out on)"),
-         [](ScreensFixture&) -> std::unique_ptr<Form> {
+         [](SuiteFixture&) -> std::unique_ptr<Form> {
              auto w = std::make_unique<TConfig>();
              w->objusuario = administrator();
              return w;
@@ -206,17 +208,17 @@ class TestHostileInput : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ScreensFixture> s;
+    std::unique_ptr<SuiteFixture> s;
 
     QString databaseFile() const
     {
-        return EmbeddedEngine::databaseFile(s->fx.folder(), ScreensFixture::kDatabase);
+        return EmbeddedEngine::databaseFile(s->fx.folder(), SuiteFixture::kDatabase);
     }
     void population()
     {
         QVERIFY(s->ready);
         QVERIFY(s->addUser(QStringLiteral("ADMINISTRADOR")));
-        QVERIFY(s->grant(QStringLiteral("ADMINISTRADOR"), ScreensFixture::allOptions()));
+        QVERIFY(s->grant(QStringLiteral("ADMINISTRADOR"), SuiteFixture::allOptions()));
         for (const QString& u : {QStringLiteral("A_B"), QStringLiteral("AXB"), QStringLiteral("CIEN%"),
                                  QStringLiteral("O'BRIEN"), QStringLiteral("PEÑA")})
             QVERIFY(s->addUser(u));
@@ -284,13 +286,14 @@ private slots:
     void initTestCase()
     {
         WindowTests::enter();
+        Startup::setMainWindow(&TUsuarios::afterLogin);
         EmbeddedEngine::setClock([] { return kNow; });
     }
     void cleanupTestCase() { EmbeddedEngine::setClock({}); }
     void init()
     {
         WindowTests::reset();
-        s = std::make_unique<ScreensFixture>();
+        s = SuiteFixture::forWindows();
         population();
     }
     void cleanup() { s.reset(); }

@@ -1,9 +1,11 @@
+#include "app/Startup.h"
 #include "app/frmLogin.h"
 #include "data/embedded/EmbeddedEngine.h"
+#include "screens/users/frmUsuarios.h"
+#include "support/SuiteFixture.h"
 #include "support/WindowTests.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowOpener.h"
-#include "users/SuiteFixture.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -31,6 +33,7 @@ private slots:
     void initTestCase()
     {
         WindowTests::enter();
+        Startup::setMainWindow(&TUsuarios::afterLogin);
         EmbeddedEngine::setClock([] { return kNow; });
     }
     void cleanupTestCase() { EmbeddedEngine::setClock({}); }
