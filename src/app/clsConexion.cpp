@@ -1,6 +1,6 @@
 #include "clsConexion.h"
 
-#include "IniFile.h"
+#include "ConnectionKeys.h"
 #include "ui/MessageBox.h"
 
 clsConexion::clsConexion() = default;
@@ -8,18 +8,13 @@ clsConexion::~clsConexion() = default;
 
 bool clsConexion::Conectar()
 {
-    const IniFile ini = IniFile::config();
-    const QString section = QStringLiteral("CONFIG");
-    const QString server = ini.read(section, QStringLiteral("SERVER"));
-    const QString bd = ini.read(section, QStringLiteral("BD"));
-    const QString id = ini.read(section, QStringLiteral("ID"));
-    const QString pwd = ini.read(section, QStringLiteral("PWD"));
-    const QString autowin = ini.read(section, QStringLiteral("AUTOWIN")).trimmed();
-    // This class reads a missing AUTOWIN as Windows authentication, unlike the form data sources.
-    const bool sqlLogin = autowin == QLatin1String(".F.") || autowin == QLatin1String(".f.");
-    m_connectionString = ConnectionStrings::connectionClass(server, bd, id, pwd, sqlLogin);
-
-    oOdbc = std::make_unique<Connection>(ConnectionTarget::fromOleDb(m_connectionString));
+    const ConnectionKeys::Keys keys =
+        ConnectionKeys::read(ConnectionKeys::MissingAutowin::WindowsAuthentication);
+    m_connectionString = ConnectionStrings::connectionClass(keys.server, keys.database, keys.user,
+                                                            keys.password, keys.sqlLogin);
+    ConnectionTarget target = ConnectionTarget::fromOleDb(m_connectionString);
+    target.odbc = ConnectionKeys::odbc();
+    oOdbc = std::make_unique<Connection>(target);
     DbError error;
     if (oOdbc->open(&error))
         return true;

@@ -34,8 +34,9 @@ ConnectionTarget ConnectionTarget::fromOleDb(const QString& connectionString)
             target.trusted = value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 ||
                              value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
                              value.compare(QLatin1String("sspi"), Qt::CaseInsensitive) == 0;
-        else if (key == QLatin1String("use encryption for data"))
-            target.encrypt = value.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+        else if (key == QLatin1String("use encryption for data") || key == QLatin1String("encrypt"))
+            target.encrypt = value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                             value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
     }
     return target;
 }

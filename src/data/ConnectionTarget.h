@@ -2,6 +2,16 @@
 
 #include <QString>
 
+// The optional [ODBC] section of config.ini: what a site sets when the defaults do not suit its server.
+// Empty means "not set".
+struct OdbcSettings
+{
+    QString driver;                 // an installed ODBC driver's name, used instead of the best one found
+    QString encrypt;                // yes / no / strict (sent as is)
+    QString trustServerCertificate; // yes / no
+    QString language;               // the session language; empty keeps the login's default language
+};
+
 // Where a connection goes, as read from an OLE DB connection string plus the separate user and password
 // properties of a form data source.
 struct ConnectionTarget
@@ -11,7 +21,8 @@ struct ConnectionTarget
     QString user;
     QString password;
     bool trusted = false; // Windows authentication
-    bool encrypt = true;  // "Use Encryption for Data"
+    bool encrypt = false; // "Use Encryption for Data"; SQLOLEDB does not encrypt unless told to
+    OdbcSettings odbc;
 
     static constexpr auto embeddedPrefix = "sqlite:";
 

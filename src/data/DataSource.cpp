@@ -20,6 +20,7 @@ ConnectionTarget DataSource::target() const
     if (!m_user.isEmpty())
         target.user = m_user;
     target.password = m_password;
+    target.odbc = m_odbc;
     return target;
 }
 

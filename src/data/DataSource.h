@@ -19,6 +19,8 @@ public:
     QString user() const { return m_user; }
     void setPassword(const QString& password) { m_password = password; }
     void setConnectionTimeout(int seconds) { m_timeout = seconds; }
+    // The site's ODBC settings (config.ini's [ODBC]), used when the connection goes to SQL Server.
+    void setOdbcSettings(const OdbcSettings& settings) { m_odbc = settings; }
     int connectionTimeout() const { return m_timeout; }
 
     // true connects at once (a failure is shown); false disconnects.
@@ -47,6 +49,7 @@ private:
     QString m_user;
     QString m_password;
     int m_timeout = 0;
+    OdbcSettings m_odbc;
     std::unique_ptr<Connection> m_connection;
     DbError m_lastError;
 };

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-// SQL Server over ODBC (unixODBC with Microsoft's driver or FreeTDS), through Qt's ODBC driver.
+// SQL Server over ODBC (unixODBC with Microsoft's driver or FreeTDS), on the ODBC API itself: texts of
+// the suite's code page are read as their bytes, every result of a batch is read to its end, and the
+// error shown is the one that explains the failure.
 class OdbcEngine : public Engine
 {
 public:
@@ -22,15 +24,25 @@ public:
 
     // The installed ODBC drivers for SQL Server, best first.
     static QStringList sqlServerDrivers();
-    static QString odbcConnectionString(const ConnectionTarget& target, const QString& driver);
+    // `freeTdsVersion` matters only for FreeTDS: 0 asks the installed library.
+    static QString odbcConnectionString(const ConnectionTarget& target, const QString& driver,
+                                        int freeTdsVersion = 0);
+    // A value between braces as ODBC wants it: "}" doubled.
     static QString braced(const QString& value);
+    // FreeTDS before 1.4 ends a braced value at the first "}" followed by ";" and keeps "}}" as is.
+    static QString bracedForOldFreeTds(const QString& value);
+    // The installed FreeTDS as major * 100 + minor (103 for 1.3), 0 when unknown.
+    static int installedFreeTdsVersion();
 
     static constexpr int loginTimeoutSeconds = 15;
 
 private:
     OdbcEngine() = default;
+    bool connectionLost(const QString& state, int native, const QString& text) const;
 
     QString m_connectionString; // empty: built from m_target when opening
     ConnectionTarget m_target;
-    QString m_connectionName;
+    void* m_env = nullptr;
+    void* m_dbc = nullptr;
+    bool m_sqlServer = false; // texts of char columns arrive in the suite's code page
 };

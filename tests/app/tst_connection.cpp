@@ -107,6 +107,23 @@ private slots:
         QCOMPARE(AppData::dataSource(), &ds);
     }
 
+    void conectaHandsTheOdbcSectionToTheDataSource()
+    {
+        EmbeddedFixture fx;
+        QDir::setCurrent(fx.workDir());
+        QFile f(QStringLiteral("config.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Config]\nSERVER=srv\\SQL\nBD=EMPRESA\nID=sa\nPWD=x\n[ODBC]\nDriver=FreeTDS\nLanguage="
+                "Spanish\n");
+        f.close();
+        DataSource ds;
+        ErrorCapture noServerHere;
+        Conecta(&ds);
+        QCOMPARE(ds.target().odbc.driver, QStringLiteral("FreeTDS"));
+        QCOMPARE(ds.target().odbc.language, QStringLiteral("Spanish"));
+        QVERIFY(!ds.target().encrypt);
+    }
+
     void conectaOnTheEmbeddedEngine()
     {
         EmbeddedFixture fx;

@@ -4,7 +4,7 @@
 #include "support/EmbeddedFixture.h"
 
 #include <QElapsedTimer>
-#include <QSqlDatabase>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,8 +30,10 @@ class TestOdbcEngine : public QObject
 private slots:
     void initTestCase()
     {
-        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
-            QSKIP("Qt's ODBC driver is not installed");
+        QProcess odbcinst;
+        odbcinst.start(QStringLiteral("odbcinst"), {"-q", "-d", "-n", "SQLite3"});
+        if (!odbcinst.waitForFinished() || odbcinst.exitCode() != 0)
+            QSKIP("The SQLite3 ODBC driver is not installed");
         auto ds = source();
         QVERIFY(
             ds->Execute(QStringLiteral("create table t (n integer, d numeric(10,2), s varchar(20), f date, "
@@ -131,38 +133,66 @@ private slots:
         qInfo() << "gave up after" << clock.elapsed() << "ms:" << capture.errors[0].message;
     }
 
-    void connectionStringIsBraceEscaped_data()
+    // Each value reaches the driver as it parses braces; Encrypt always says what the suite's own
+    // connection strings ask for; the [ODBC] settings of config.ini come last.
+    void connectionStringPerDriver_data()
     {
+        QTest::addColumn<QString>("oleDb");
         QTest::addColumn<QString>("driver");
-        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<int>("freeTds");
+        QTest::addColumn<QStringList>("site"); // Encrypt, TrustServerCertificate, Language
         QTest::addColumn<QString>("expected");
-        QTest::newRow("sql login")
-            << "ODBC Driver 18 for SQL Server" << false
-            << "DRIVER={ODBC Driver 18 for SQL Server};SERVER={srv\\INST};DATABASE={EMP;RESA};UID={sa};"
-               "PWD={p}}w=d;x};Encrypt=no";
-        QTest::newRow("windows authentication")
-            << "ODBC Driver 17 for SQL Server" << true
-            << "DRIVER={ODBC Driver 17 for SQL "
-               "Server};SERVER={srv\\INST};DATABASE={EMP;RESA};Trusted_Connection=yes;"
-               "Encrypt=no";
-        QTest::newRow("freetds") << "FreeTDS" << false
-                                 << "DRIVER={FreeTDS};SERVER={srv\\INST};DATABASE={EMP;RESA};UID={sa};PWD={p}"
-                                    "}w=d;x};TDS_Version=7.4;"
-                                    "ClientCharset=UTF-8";
+        const QString form = ConnectionStrings::formDataSource(
+            QStringLiteral("sa"), QStringLiteral("EMP}RESA"), QStringLiteral("srv\\INST"), true);
+        const QString formTrusted = ConnectionStrings::formDataSource(
+            QStringLiteral("sa"), QStringLiteral("EMP}RESA"), QStringLiteral("srv\\INST"), false);
+        const QString connectionClass =
+            ConnectionStrings::connectionClass(QStringLiteral("srv\\INST"), QStringLiteral("EMP}RESA"),
+                                               QStringLiteral("sa"), QStringLiteral("p}w=d;x"), true);
+        const QStringList none{QString(), QString(), QString()};
+        QTest::newRow("driver 18, form data source")
+            << form << "ODBC Driver 18 for SQL Server" << 0 << none
+            << "DRIVER={ODBC Driver 18 for SQL Server};SERVER={srv\\INST};DATABASE={EMP}}RESA};UID={sa};"
+               "PWD={p}}w=d;x};Encrypt=no;";
+        QTest::newRow("driver 18, connection class (no encryption key)")
+            << connectionClass << "ODBC Driver 18 for SQL Server" << 0 << none
+            << "DRIVER={ODBC Driver 18 for SQL Server};SERVER={srv\\INST};DATABASE={EMP}}RESA};UID={sa};"
+               "PWD={p}}w=d;x};Encrypt=no;";
+        QTest::newRow("driver 17, windows authentication")
+            << formTrusted << "ODBC Driver 17 for SQL Server" << 0 << none
+            << "DRIVER={ODBC Driver 17 for SQL Server};SERVER={srv\\INST};DATABASE={EMP}}RESA};"
+               "Trusted_Connection=yes;Encrypt=no;";
+        QTest::newRow("driver 18, site settings")
+            << form << "ODBC Driver 18 for SQL Server" << 0
+            << QStringList{"Strict", "Yes", QString::fromUtf8("Español")}
+            << QString::fromUtf8(
+                   "DRIVER={ODBC Driver 18 for SQL Server};SERVER={srv\\INST};DATABASE={EMP}}RESA};"
+                   "UID={sa};PWD={p}}w=d;x};Encrypt=strict;TrustServerCertificate=yes;"
+                   "Language={Español};");
+        QTest::newRow("freetds 1.3 keeps braces single")
+            << form << "FreeTDS" << 103 << none
+            << "DRIVER={FreeTDS};SERVER={srv\\INST};DATABASE={EMP}RESA};UID={sa};PWD={p}w=d;x};"
+               "TDS_Version=7.4;ClientCharset=UTF-8;Encryption=request;Language={};";
+        QTest::newRow("freetds 1.4 doubles them")
+            << form << "FreeTDS" << 104 << QStringList{"no", QString(), "Español"}
+            << QString::fromUtf8("DRIVER={FreeTDS};SERVER={srv\\INST};DATABASE={EMP}}RESA};UID={sa};"
+                                 "PWD={p}}w=d;x};TDS_Version=7.4;ClientCharset=UTF-8;Encryption=off;"
+                                 "Language={Español};");
     }
-    void connectionStringIsBraceEscaped()
+    void connectionStringPerDriver()
     {
+        QFETCH(QString, oleDb);
         QFETCH(QString, driver);
-        QFETCH(bool, trusted);
+        QFETCH(int, freeTds);
+        QFETCH(QStringList, site);
         QFETCH(QString, expected);
-        ConnectionTarget target;
-        target.server = QStringLiteral("srv\\INST");
-        target.database = QStringLiteral("EMP;RESA");
-        target.user = QStringLiteral("sa");
-        target.password = QStringLiteral("p}w=d;x");
-        target.trusted = trusted;
-        target.encrypt = false;
-        QCOMPARE(OdbcEngine::odbcConnectionString(target, driver), expected);
+        ConnectionTarget target = ConnectionTarget::fromOleDb(oleDb);
+        if (!target.trusted)
+            target.password = QStringLiteral("p}w=d;x");
+        target.odbc.encrypt = site[0];
+        target.odbc.trustServerCertificate = site[1];
+        target.odbc.language = site[2];
+        QCOMPARE(OdbcEngine::odbcConnectionString(target, driver, freeTds), expected);
     }
 };
 

@@ -1,0 +1,35 @@
+#include "ConnectionKeys.h"
+
+#include "IniFile.h"
+
+namespace ConnectionKeys {
+
+Keys read(MissingAutowin whenMissing)
+{
+    const IniFile ini = IniFile::config();
+    const QString section = QStringLiteral("CONFIG");
+    Keys keys;
+    keys.server = ini.read(section, QStringLiteral("SERVER"));
+    keys.database = ini.read(section, QStringLiteral("BD"));
+    keys.user = ini.read(section, QStringLiteral("ID"));
+    keys.password = ini.read(section, QStringLiteral("PWD"));
+    const QString autowin =
+        ini.read(section, QStringLiteral("AUTOWIN"),
+                 whenMissing == MissingAutowin::SqlLogin ? QStringLiteral(".F.") : QString());
+    keys.sqlLogin = autowin.trimmed().toUpper() == QLatin1String(".F.");
+    return keys;
+}
+
+OdbcSettings odbc()
+{
+    const IniFile ini = IniFile::config();
+    const QString section = QStringLiteral("ODBC");
+    OdbcSettings settings;
+    settings.driver = ini.read(section, QStringLiteral("Driver"));
+    settings.encrypt = ini.read(section, QStringLiteral("Encrypt"));
+    settings.trustServerCertificate = ini.read(section, QStringLiteral("TrustServerCertificate"));
+    settings.language = ini.read(section, QStringLiteral("Language"));
+    return settings;
+}
+
+} // namespace ConnectionKeys
