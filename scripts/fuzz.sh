@@ -54,6 +54,10 @@ seeds() {
   esac
 }
 
+# Targets that write files (config.ini, the engine's database) do so in a memory-backed folder when there is
+# one: syncing to a shared disk would otherwise be most of the time.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+
 run() {
   local t="$1"
   local bin="$dir/fuzz_$t"
