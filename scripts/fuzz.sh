@@ -28,7 +28,8 @@ if [ ! -f "$dir/build.ninja" ]; then
   fi
   CC=clang CXX=clang++ cmake -S fuzz -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" >/dev/null
 fi
-cmake --build "$dir" -- -j"$(nproc)"
+# ZV_FUZZ_NO_BUILD=1 fuzzes the binaries already built (a long campaign while the tree moves on).
+if [ "${ZV_FUZZ_NO_BUILD:-0}" != 1 ]; then cmake --build "$dir" -- -j"$(nproc)"; fi
 
 # Seeds: one file per real input, written afresh each time (they are cheap and follow the tree).
 seeds() {
