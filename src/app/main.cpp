@@ -1,10 +1,13 @@
 #include "Startup.h"
 #include "StatementRunner.h"
+#include "reports/HeadlessReport.h"
+#include "reports/engine/ReportTemplate.h"
 #include "screens/users/frmUsuarios.h"
 #include "suitedb/SuiteDb.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <cstdio>
@@ -20,6 +23,9 @@ const char* const kUsage =
     "\n"
     "  --sql STATEMENT     run one statement over the database that ./config.ini names and print its\n"
     "                      rows, tab-separated, under a header line of column names\n"
+    "  --report TEMPLATE --sql STATEMENT (--pdf|--csv|--xlsx) OUT\n"
+    "                      run the report FReports/TEMPLATE over the rows of STATEMENT and write it\n"
+    "                      to OUT as PDF, or its rows as CSV or Excel; no rows is an error\n"
     "  --demo DIR          create DIR with a demo company database and a config.ini for it\n"
     "      --users N       with --demo: N users instead of the demo's dozen\n"
     "      --employees N   with --demo: N employees\n"
@@ -72,9 +78,50 @@ int demo(int argc, char** argv)
     }
     suitedb::registerProcedures();
     QString message;
-    const bool ok = suitedb::createDemo(dir, sizes, &message);
+    bool ok = suitedb::createDemo(dir, sizes, &message);
+    if (ok && !report::installShippedTemplates(dir, &message))
+        ok = false;
     QTextStream(ok ? stdout : stderr) << message << "\n";
     return ok ? 0 : 1;
+}
+
+int headlessReport(int argc, char** argv)
+{
+    QString name, statement, out;
+    HeadlessReport::Output output = HeadlessReport::Output::Pdf;
+    int outputs = 0;
+    for (int i = 1; i < argc; ++i) {
+        const auto value = [&](QString* target) {
+            if (i + 1 >= argc)
+                return false;
+            *target = QString::fromLocal8Bit(argv[++i]);
+            return true;
+        };
+        bool ok = true;
+        if (isOption(argv[i], "--report"))
+            ok = value(&name);
+        else if (isOption(argv[i], "--sql"))
+            ok = value(&statement);
+        else if (isOption(argv[i], "--pdf") || isOption(argv[i], "--csv") || isOption(argv[i], "--xlsx")) {
+            output = isOption(argv[i], "--pdf")   ? HeadlessReport::Output::Pdf
+                     : isOption(argv[i], "--csv") ? HeadlessReport::Output::Csv
+                                                  : HeadlessReport::Output::Xlsx;
+            ++outputs;
+            ok = value(&out);
+        } else
+            return usageError(QStringLiteral("unknown option %1").arg(QString::fromLocal8Bit(argv[i])));
+        if (!ok)
+            return usageError(QStringLiteral("%1 needs a value").arg(QString::fromLocal8Bit(argv[i])));
+    }
+    if (name.isEmpty() || statement.trimmed().isEmpty() || outputs != 1 || out.isEmpty())
+        return usageError(QStringLiteral("--report needs a template, --sql and one of --pdf, --csv, --xlsx"));
+    // Laying out text needs fonts, not a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    suitedb::registerProcedures();
+    QTextStream err(stderr);
+    return HeadlessReport::run(name, statement, output, out, err);
 }
 
 } // namespace
@@ -95,6 +142,8 @@ int main(int argc, char** argv)
             return 0;
         }
     }
+    if (argc > 1 && isOption(argv[1], "--report"))
+        return headlessReport(argc, argv);
     if (argc > 1 && isOption(argv[1], "--sql")) {
         if (argc != 3)
             return usageError(QStringLiteral("--sql needs exactly one statement (quote it)"));

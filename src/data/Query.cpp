@@ -76,6 +76,11 @@ Query::Field Query::oFieldByName(const QString& name) const
     return Field(this, -1);
 }
 
+Query::Field Query::oField(int i) const
+{
+    return Field(this, i >= 1 && i <= m_result.columns.size() ? i - 1 : -1);
+}
+
 QVariant Query::Field::FieldGet() const
 {
     const auto& rows = m_query->m_result.rows;

@@ -46,6 +46,8 @@ public:
         int m_index; // 0-based, -1 when the name is unknown
     };
     Field oFieldByName(const QString& name) const;
+    // Column i (counting from 1): the one way to reach a column whose name is repeated or empty.
+    Field oField(int i) const;
 
     const ResultSet& result() const { return m_result; }
 

@@ -22,8 +22,7 @@ QString picture(qlonglong number, const QString& nines)
 {
     const int width = int(nines.size());
     const QString digits = QString::number(number);
-    if (digits.size() > width)
-        return QString(width, QLatin1Char('*'));
+    // A number too wide keeps every digit: asterisks would be stored or sent as the value.
     return digits.rightJustified(width, QLatin1Char(' '));
 }
 

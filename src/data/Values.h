@@ -14,7 +14,7 @@ QString quote(const QString& text);
 
 namespace Values {
 // A whole number in a picture of nines ("999999999", "99999999", "999999", "99999", "9999"):
-// right-aligned and filled with blanks; a number too wide for it fills the picture with asterisks.
+// right-aligned and filled with blanks; a number too wide for it is written in full, without padding.
 QString picture(qlonglong number, const QString& nines);
 inline QString picture9(qlonglong n)
 {

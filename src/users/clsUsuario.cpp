@@ -149,13 +149,30 @@ bool clsUsuario::Borrar()
     return true;
 }
 
+QString clsUsuario::sentenciaBitacora(const QString& funcion, const QString& opcion, const QString& afectado)
+{
+    return QStringLiteral("Insert into bitacora values (") + Values::picture9(ObtenEmpresa()) +
+           QStringLiteral(",  GETDATE()  , ") + q(Values::timeHms(QTime::currentTime())) +
+           QStringLiteral(", ") + q(funcion) + QStringLiteral(", 0, ") + q(opcion) + QStringLiteral(", ") +
+           q(afectado) + QStringLiteral(", '', ") + q(GetUsuario().trimmed()) +
+           QStringLiteral(", '' ,  '', 'US')");
+}
+
 void clsUsuario::Bitacora(const QString& funcion, const QString& opcion, const QString& afectado)
 {
-    execute(QStringLiteral("Insert into bitacora values (") + Values::picture9(ObtenEmpresa()) +
-            QStringLiteral(",  GETDATE()  , ") + q(Values::timeHms(QTime::currentTime())) +
-            QStringLiteral(", ") + q(funcion) + QStringLiteral(", 0, ") + q(opcion) + QStringLiteral(", ") +
-            q(afectado) + QStringLiteral(", '', ") + q(GetUsuario().trimmed()) +
-            QStringLiteral(", '' ,  '', 'US')"));
+    execute(sentenciaBitacora(funcion, opcion, afectado));
+}
+
+bool clsUsuario::Bitacora(const QString& funcion, const QString& opcion, const QString& afectado,
+                          DbError* error)
+{
+    DataSource* ds = source();
+    ResultSet ignored;
+    if (!ds) {
+        *error = DbError{QStringLiteral("No hay una fuente de datos para la instrucción."), 0};
+        return false;
+    }
+    return ds->runQuietly(sentenciaBitacora(funcion, opcion, afectado), &ignored, error);
 }
 
 bool clsUsuario::Existe(const QString& nombre)

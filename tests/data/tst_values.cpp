@@ -46,7 +46,7 @@ private slots:
         QTest::newRow("four") << 7LL << "9999"
                               << "   7";
         QTest::newRow("too wide") << 100000LL << "9999"
-                                  << "****";
+                                  << "100000";
         QTest::newRow("negative") << -5LL << "9999"
                                   << "  -5";
     }

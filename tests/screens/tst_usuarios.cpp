@@ -629,22 +629,16 @@ private slots:
         QCOMPARE(w->objUsuario->GetUsuario(), QStringLiteral("ADMINISTRADOR"));
     }
 
-    // Windows of later versions open through the opener, say they are not here yet; the profile picker is
-    // followed by the profiles read again.
+    // Windows of later versions open through the opener and say they are not here yet.
     void laterWindows_data()
     {
         QTest::addColumn<Click>("click");
         QTest::addColumn<QString>("window");
-        QTest::newRow("profiles") << Click([](TUsuarios& w) { w.BtnPerfiles->click(); }) << "TPerfiles";
-        QTest::newRow("portal") << Click([](TUsuarios& w) { w.btnEmpleados->click(); })
-                                << "TPortalTrabajador";
         QTest::newRow("audit by date")
             << Click([](TUsuarios& w) { w.btnBitacora->click(); }) << "TFiltroBitacoraFecha";
         QTest::newRow("audit by user")
             << Click([](TUsuarios& w) { w.btnBitacoraUsuario->click(); }) << "TFiltroBitacoraUsuario";
         QTest::newRow("reports") << Click([](TUsuarios& w) { w.btnReportes->click(); }) << "TReportes";
-        QTest::newRow("profile picker")
-            << Click([](TUsuarios& w) { w.btnAgregarP->click(); }) << "TBusPerfiles";
     }
     void laterWindows()
     {
@@ -658,10 +652,7 @@ private slots:
         click(*w);
         QCOMPARE(WindowOpener::takeOpened(), QStringList{"TVentanaPendiente"});
         QCOMPARE(texts(MessageBox::takeShown()), QStringList{"Disponible próximamente."});
-        if (window == QLatin1String("TBusPerfiles"))
-            QCOMPARE(s->log.take(), QStringList{" exec usuariosPerfilesAsignadosAUsuarios 'JPEREZ'"});
-        else
-            QVERIFY(s->log.take().isEmpty());
+        QVERIFY(s->log.take().isEmpty());
     }
 
     void opensThePolicyWindowWithTheSession()

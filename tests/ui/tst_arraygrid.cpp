@@ -165,7 +165,7 @@ private slots:
         QTest::newRow("number in its picture") << QVariant(42LL) << "99999999"
                                                << "42";
         QTest::newRow("too wide for the picture") << QVariant(123456LL) << "9999"
-                                                  << "****";
+                                                  << "123456";
         QTest::newRow("decimal rounded to a whole number") << QVariant(12.6) << "9999"
                                                            << "13";
         QTest::newRow("no picture keeps decimals") << QVariant(12.5) << ""

@@ -1,6 +1,7 @@
 #include "frmUsuarios.h"
 
 #include "frmConfig.h"
+#include "frmPortalTrabajador.h"
 #include "frmUsuarioDetalle.h"
 #include "frmVentanaPendiente.h"
 
@@ -10,6 +11,8 @@
 #include "data/DataSource.h"
 #include "data/Query.h"
 #include "data/Values.h"
+#include "screens/profiles/frmBusPerfiles.h"
+#include "screens/profiles/frmPerfiles.h"
 #include "screens/profiles/mdlOperacion.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
@@ -471,7 +474,11 @@ void TUsuarios::btnAgregarClick()
 {
     if (arrayEmpleados->currentRow() == 0)
         return;
-    abrePendiente(QStringLiteral("TBusPerfiles"), arrayEmpleados->GetValue(1).toString());
+    TBusPerfiles picker(this);
+    picker.ocnx = oCnx;
+    picker.objUsuario = objUsuario;
+    picker.vId = arrayEmpleados->GetValue(1).toString();
+    WindowOpener::openModal(picker);
     CargaPerfiles();
 }
 
@@ -518,12 +525,18 @@ void TUsuarios::abrePendiente(const QString& ventana, const QString& vId)
 
 void TUsuarios::BtnPerfilesClick()
 {
-    abrePendiente(QStringLiteral("TPerfiles"));
+    TPerfiles perfiles(this);
+    perfiles.ocnx = oCnx;
+    perfiles.objusuario = objUsuario;
+    WindowOpener::openModal(perfiles);
 }
 
 void TUsuarios::btnEmpleadosClick()
 {
-    abrePendiente(QStringLiteral("TPortalTrabajador"));
+    TPortalTrabajador portal(this);
+    portal.ocnx = oCnx;
+    portal.objUsuario = objUsuario;
+    WindowOpener::openModal(portal);
 }
 
 void TUsuarios::btnConfiguracionClick()

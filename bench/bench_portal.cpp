@@ -1,0 +1,116 @@
+// The employee portal window on a large database: "Cargar Empleados" for every company, then "Agregar
+// Selección" of the rows a name filter leaves, against the same assignments sent one by one in a plain
+// loop without a window.
+//   build/zeviroveraze --demo /tmp/scale --employees 200000
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_portal /tmp/scale [rows wanted, 5000]
+// Works on a profile of its own, removed at the end.
+#include "app/AppData.h"
+#include "app/Conecta.h"
+#include "data/DataSource.h"
+#include "data/Query.h"
+#include "data/Values.h"
+#include "screens/profiles/mdlOperacion.h"
+#include "screens/users/frmPortalTrabajador.h"
+#include "ui/ArrayGrid.h"
+#include "ui/Controls.h"
+#include "ui/MessageBox.h"
+#include "ui/RowFilterProxy.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+namespace {
+
+double ms(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (argc < 2 || !QDir::setCurrent(QString::fromLocal8Bit(argv[1]))) {
+        out << "usage: bench_portal DEMO_DIR [rows]\n";
+        return 2;
+    }
+    const int wanted = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5000;
+    MessageBox::setTestMode(true); // boxes are recorded, not waited for
+    AppData::createStartupSlots();
+    DataSource source;
+    Conecta(&source);
+    if (!source.isConnected())
+        return 1;
+    mdlOperacion op;
+    AppData::setObject(QStringLiteral("oOperacion"), &op);
+
+    source.Execute(
+        QStringLiteral("insert into perfiles values ('BENCH PORTAL', 'TP', '{}', '{}', 'N', 'N', 1)"));
+    const qlonglong perfil =
+        Query::rows(&source, QStringLiteral("select max(idPerfil) from perfiles")).at(1, 1).toLongLong();
+
+    TPortalTrabajador w;
+    w.initialize();
+    w.show();
+    w.txtIdPerfil->setText(Values::picture8(perfil));
+    app.processEvents();
+
+    QElapsedTimer t;
+    t.start();
+    w.btnCargaEmpleado->click();
+    const double carga = ms(t);
+    const int candidatos = w.arrayTrabajadores->array().count();
+
+    // The name filter whose rows come nearest the number wanted.
+    ArrayGrid* grid = w.arrayTrabajadores;
+    QString filtro;
+    int mejor = -1;
+    for (const char* word : {"garcia lopez", "garcia", "lopez", "martinez", "hernandez", "perez", "ana ",
+                             "luis", "maria", "jose", "sanchez", "ramirez", "torres", "flores", "cruz"}) {
+        grid->proxy()->setFilter(2, QString::fromLatin1(word));
+        const int n = grid->shownCount();
+        if (n > 0 && (mejor < 0 || qAbs(n - wanted) < qAbs(mejor - wanted))) {
+            mejor = n;
+            filtro = QString::fromLatin1(word);
+        }
+    }
+    grid->proxy()->setFilter(2, filtro);
+    const QList<int> filas = grid->shownRows();
+
+    t.restart();
+    w.btnAgregarTodos->click();
+    const double ventana = ms(t);
+    const int guardadasVentana =
+        Query::rows(&source,
+                    QStringLiteral("select count(*) from perfil_empleados where idPerfil=%1").arg(perfil))
+            .at(1, 1)
+            .toInt();
+
+    op.EliminarTodosEmpleadoPerfil(perfil);
+    const RowArray& todas = grid->array();
+    t.restart();
+    for (int r : filas)
+        op.AsignarPerfilEmpleado(perfil, todas.at(r, 1).toLongLong(), todas.at(r, 2).toLongLong());
+    const double bucle = ms(t);
+    const int guardadasBucle =
+        Query::rows(&source,
+                    QStringLiteral("select count(*) from perfil_empleados where idPerfil=%1").arg(perfil))
+            .at(1, 1)
+            .toInt();
+
+    op.EliminarTodosEmpleadoPerfil(perfil);
+    source.Execute(QStringLiteral("delete from perfiles where idPerfil=%1").arg(perfil));
+
+    out << "Cargar Empleados (all companies): " << candidatos << " candidates in " << qRound(carga)
+        << " ms\n";
+    out << "filter \"" << filtro << "\" leaves " << filas.size() << " rows\n";
+    out << "Agregar Selección: " << guardadasVentana << " stored in " << qRound(ventana) << " ms\n";
+    out << "plain loop of AsignarPerfilEmpleado: " << guardadasBucle << " stored in " << qRound(bucle)
+        << " ms\n";
+    out << "ratio window / loop: " << QString::number(ventana / bucle, 'f', 2) << "\n";
+    return guardadasVentana == filas.size() && guardadasBucle == filas.size() ? 0 : 1;
+}

@@ -1,0 +1,69 @@
+#include "HeadlessReport.h"
+
+#include "QueryDataSet.h"
+#include "ReportRun.h"
+#include "app/Conecta.h"
+#include "data/DataSource.h"
+#include "data/ErrorDisplay.h"
+#include "data/Query.h"
+#include "reports/engine/ReportExport.h"
+#include "reports/engine/ReportRenderer.h"
+#include "reports/engine/TemplateXml.h"
+
+#include <QTextStream>
+
+namespace HeadlessReport {
+
+int run(const QString& templateName, const QString& statement, Output output, const QString& path,
+        QTextStream& err)
+{
+    const auto failed = [&err](const QString& message) {
+        err << "zeviroveraze: " << message << "\n";
+        err.flush();
+        return 1;
+    };
+    report::Template layout;
+    QString error;
+    // The template first: a typing mistake in its name costs no query.
+    if (!report::TemplateXml::load(ReportRun::templatePath(templateName), &layout, &error))
+        return failed(error);
+
+    DbError failure;
+    ErrorDisplay::setHandler([&failure](const DbError& e) {
+        if (!failure.isSet())
+            failure = e;
+    });
+    DataSource source;
+    Conecta(&source);
+    Query query;
+    query.oDataSource = &source;
+    query.cProcess = QStringLiteral(" REPORTE");
+    query.cSelect = statement;
+    query.lOpen = true;
+    const bool ok = !failure.isSet() && query.Create();
+    ErrorDisplay::setHandler({});
+    if (!ok || failure.isSet())
+        return failed(failure.isSet() ? failure.message : QStringLiteral("la sentencia no se pudo ejecutar"));
+    if (query.RecCount() <= 0)
+        return failed(QStringLiteral("no rows: la sentencia no devolvió filas; no se escribió %1").arg(path));
+
+    const report::DataSet data = QueryDataSet::make(&query);
+    bool written = false;
+    switch (output) {
+    case Output::Pdf: {
+        report::Renderer renderer(layout, data, ReportRun::variables({}));
+        renderer.paginate();
+        written = report::Export::pdf(renderer, path, &error);
+        break;
+    }
+    case Output::Csv:
+        written = report::Export::csv(data, path, &error);
+        break;
+    case Output::Xlsx:
+        written = report::Export::xlsx(data, path, &error);
+        break;
+    }
+    return written ? 0 : failed(error);
+}
+
+} // namespace HeadlessReport

@@ -1,0 +1,255 @@
+#include "ReportExport.h"
+
+#include "ReportRenderer.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace report::Export {
+
+namespace {
+
+constexpr int kProgressEvery = 500;
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+QString cannotWrite(const QString& path, const QString& why)
+{
+    return QStringLiteral("No se puede escribir el archivo %1: %2").arg(QDir::toNativeSeparators(path), why);
+}
+
+bool isNumber(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString plain(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', 15);
+    default:
+        return v.toString();
+    }
+}
+
+} // namespace
+
+QString csvField(const QVariant& value)
+{
+    QString text = plain(value);
+    if (value.typeId() == QMetaType::QString && !text.isEmpty() &&
+        QStringLiteral("=+-@").contains(text.front()))
+        text.prepend(QLatin1Char('\''));
+    if (text.contains(QLatin1Char('"')) || text.contains(QLatin1Char(',')) ||
+        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
+        text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        text = QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    return text;
+}
+
+bool pdf(Renderer& renderer, const QString& path, QString* error, const Progress& progress)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(error, cannotWrite(path, file.errorString()));
+    bool cancelled = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("ZEVIroveraze"));
+        writer.setTitle(QFileInfo(path).completeBaseName());
+        writer.setResolution(600);
+        const QSizeF size = renderer.pageSize();
+        writer.setPageSize(QPageSize(size, QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return fail(error, cannotWrite(path, QStringLiteral("no se pudo iniciar el documento")));
+        renderer.forEachPage([&](const Page& page, int index) {
+            if (index > 0)
+                writer.newPage();
+            Renderer::paint(painter, page, writer.resolution());
+            if (progress && index % 20 == 19 && !progress(index + 1)) {
+                cancelled = true;
+                return false;
+            }
+            return true;
+        });
+        painter.end();
+    }
+    if (cancelled) {
+        file.cancelWriting();
+        return fail(error, QStringLiteral("Proceso Cancelado"));
+    }
+    if (!file.commit())
+        return fail(error, cannotWrite(path, file.errorString()));
+    return true;
+}
+
+bool csv(const DataSet& data, const QString& path, QString* error, const Progress& progress)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(error, cannotWrite(path, file.errorString()));
+    const QStringList fields = data.fields();
+    QByteArray buffer("\xEF\xBB\xBF");
+    QStringList cells;
+    for (const QString& f : fields)
+        cells << csvField(DataSet::caption(f));
+    buffer += cells.join(QLatin1Char(',')).toUtf8() + "\r\n";
+    int rows = 0;
+    for (data.first(); !data.atEnd(); data.next()) {
+        cells.clear();
+        for (const QString& f : fields)
+            cells << csvField(data.value(f));
+        buffer += cells.join(QLatin1Char(',')).toUtf8() + "\r\n";
+        if (++rows % kProgressEvery == 0) {
+            if (file.write(buffer) < 0)
+                break;
+            buffer.clear();
+            if (progress && !progress(rows)) {
+                file.cancelWriting();
+                return fail(error, QStringLiteral("Proceso Cancelado"));
+            }
+        }
+    }
+    file.write(buffer);
+    if (!file.commit())
+        return fail(error, cannotWrite(path, file.errorString()));
+    return true;
+}
+
+bool xlsx(const DataSet& data, const QString& path, QString* error, const Progress& progress)
+{
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists())
+        return fail(error, cannotWrite(path, QStringLiteral("la carpeta no existe")));
+    // libxlsxwriter writes by name: a temporary name beside the final one, renamed when complete.
+    QTemporaryFile temp(info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
+    if (!temp.open())
+        return fail(error, cannotWrite(path, temp.errorString()));
+    temp.close();
+    const QByteArray tempName = QFile::encodeName(temp.fileName());
+    const QByteArray tmpDir = QFile::encodeName(QDir::tempPath());
+
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE; // rows go to disk as they are written: a million rows fit
+    options.tmpdir = const_cast<char*>(tmpDir.constData());
+    lxw_workbook* book = workbook_new_opt(tempName.constData(), &options);
+    if (!book)
+        return fail(error, cannotWrite(path, QStringLiteral("no se pudo crear el libro")));
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Datos");
+    lxw_format* bold = workbook_add_format(book);
+    format_set_bold(bold);
+    format_set_bg_color(bold, 0xDCE4EF);
+    lxw_format* date = workbook_add_format(book);
+    format_set_num_format(date, "dd/mm/yyyy");
+    lxw_format* dateTime = workbook_add_format(book);
+    format_set_num_format(dateTime, "dd/mm/yyyy hh:mm:ss");
+    lxw_format* decimal = workbook_add_format(book);
+    format_set_num_format(decimal, "#,##0.00");
+
+    const QStringList fields = data.fields();
+    for (int c = 0; c < fields.size(); ++c) {
+        worksheet_write_string(sheet, 0, lxw_col_t(c), DataSet::caption(fields[c]).toUtf8().constData(),
+                               bold);
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), 16, nullptr);
+    }
+    worksheet_freeze_panes(sheet, 1, 0);
+    lxw_row_t row = 1;
+    bool cancelled = false;
+    bool tooMany = false;
+    for (data.first(); !data.atEnd(); data.next()) {
+        if (row >= LXW_ROW_MAX) {
+            tooMany = true;
+            break;
+        }
+        for (int c = 0; c < fields.size(); ++c) {
+            const QVariant v = data.value(fields[c]);
+            const lxw_col_t col = lxw_col_t(c);
+            if (!v.isValid() || v.isNull())
+                continue;
+            if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) {
+                const QDateTime dt =
+                    v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+                lxw_datetime when{dt.date().year(),   dt.date().month(),
+                                  dt.date().day(),    dt.time().hour(),
+                                  dt.time().minute(), dt.time().second() + dt.time().msec() / 1000.0};
+                const bool hasTime = v.typeId() == QMetaType::QDateTime && dt.time() != QTime(0, 0);
+                worksheet_write_datetime(sheet, row, col, &when, hasTime ? dateTime : date);
+            } else if (isNumber(v)) {
+                const bool whole = v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
+                worksheet_write_number(sheet, row, col, v.toDouble(), whole ? nullptr : decimal);
+            } else {
+                worksheet_write_string(sheet, row, col, plain(v).toUtf8().constData(), nullptr);
+            }
+        }
+        ++row;
+        if (progress && row % kProgressEvery == 0 && !progress(int(row - 1))) {
+            cancelled = true;
+            break;
+        }
+    }
+    const lxw_error result = workbook_close(book);
+    if (cancelled || tooMany || result != LXW_NO_ERROR) {
+        QFile::remove(temp.fileName());
+        if (cancelled)
+            return fail(error, QStringLiteral("Proceso Cancelado"));
+        if (tooMany)
+            return fail(error,
+                        QStringLiteral("El reporte tiene más filas de las que caben en una hoja de Excel "
+                                       "(%1); expórtelo a CSV.")
+                            .arg(LXW_ROW_MAX - 1));
+        return fail(error, cannotWrite(path, QString::fromUtf8(lxw_strerror(result))));
+    }
+    if (std::rename(tempName.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
+        QFile::remove(temp.fileName());
+        return fail(error, cannotWrite(path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    temp.setAutoRemove(false);
+    QFile::setPermissions(info.absoluteFilePath(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return true;
+}
+
+} // namespace report::Export

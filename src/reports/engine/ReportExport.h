@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ReportDataSet.h"
+
+#include <functional>
+
+namespace report {
+
+class Renderer;
+
+// Writing a report or its rows to a file. Every file is written beside its final name and renamed
+// when complete, so a failure or a cancel leaves no half-written file (and an older file whole).
+// progress(rows or pages so far) is asked now and then; false from it cancels.
+namespace Export {
+
+using Progress = std::function<bool(int done)>;
+
+// The laid-out pages (paginate first) as PDF with real text.
+bool pdf(Renderer& renderer, const QString& path, QString* error, const Progress& progress = {});
+// The data set's rows: a header of field captions, then one line per row. UTF-8 with a byte-order
+// mark, RFC 4180 quoting, CRLF line ends. A text that a spreadsheet would take for a formula (= + - @)
+// gets a leading apostrophe.
+bool csv(const DataSet& data, const QString& path, QString* error, const Progress& progress = {});
+// The same rows as an XLSX sheet: numbers as numbers, dates as dates, texts always as texts.
+bool xlsx(const DataSet& data, const QString& path, QString* error, const Progress& progress = {});
+
+// One CSV field, quoted when it must be.
+QString csvField(const QVariant& value);
+
+} // namespace Export
+} // namespace report

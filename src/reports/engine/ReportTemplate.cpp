@@ -1,0 +1,245 @@
+#include "ReportTemplate.h"
+
+#include "ReportDataSet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace report {
+
+const Band* Template::band(BandKind kind) const
+{
+    for (const Band& b : bands)
+        if (b.kind == kind)
+            return &b;
+    return nullptr;
+}
+
+QSizeF Template::orientedSize() const
+{
+    const double a = qMin(pageSize.width(), pageSize.height());
+    const double b = qMax(pageSize.width(), pageSize.height());
+    return landscape ? QSizeF(b, a) : QSizeF(a, b);
+}
+
+namespace {
+
+Object text(double x, double y, double w, double h, const QString& content, double size = 8.5,
+            bool bold = false, Qt::Alignment align = Qt::AlignLeft)
+{
+    Object o;
+    o.kind = ObjectKind::Text;
+    o.rect = QRectF(x, y, w, h);
+    o.text = content;
+    o.font.size = size;
+    o.font.bold = bold;
+    o.align = align | Qt::AlignVCenter;
+    return o;
+}
+
+Object line(double x1, double y, double x2, const QColor& color = QColor(0x40, 0x40, 0x40),
+            double width = 0.3)
+{
+    Object o;
+    o.kind = ObjectKind::Line;
+    o.rect = QRectF(QPointF(x1, y), QPointF(x2, y));
+    o.color = color;
+    o.lineWidth = width;
+    return o;
+}
+
+Object fill(double x, double y, double w, double h, const QColor& color)
+{
+    Object o;
+    o.kind = ObjectKind::Rect;
+    o.rect = QRectF(x, y, w, h);
+    o.fill = color;
+    o.lineWidth = 0;
+    return o;
+}
+
+QString reference(const QString& field)
+{
+    return QStringLiteral("[Datos.\"%1\"]").arg(field);
+}
+
+const QRegularExpression& singleReference()
+{
+    static const QRegularExpression re(QStringLiteral(R"re(^\[Datos\.(?:"(.*)"|([^\]]*))\]$)re"));
+    return re;
+}
+
+} // namespace
+
+Template tabular(const Design& design, bool landscape)
+{
+    Template t;
+    t.landscape = landscape;
+    t.hasDesign = true;
+    t.design = design;
+    const double width = t.contentWidth();
+    const QColor ink(0x1f, 0x3a, 0x5f);
+
+    // Columns wider than the page together are narrowed in proportion.
+    double total = 0;
+    for (const Column& c : design.columns)
+        total += c.width;
+    const double scale = total > width ? width / total : 1.0;
+
+    Band pageHeader{BandKind::PageHeader, 11, {}, {}, {}};
+    pageHeader.objects << text(0, 0, width * 0.65, 5, QStringLiteral("[Empresa]"), 10, true);
+    pageHeader.objects << text(width * 0.65, 0, width * 0.35, 5, QStringLiteral("[Date] [Time]"), 8, false,
+                               Qt::AlignRight);
+    pageHeader.objects.last().color = QColor(0x55, 0x55, 0x55);
+    pageHeader.objects << text(0, 5, width, 4.5, design.title, 8, false);
+    pageHeader.objects.last().color = QColor(0x55, 0x55, 0x55);
+    pageHeader.objects << line(0, 10, width, ink, 0.5);
+    t.bands << pageHeader;
+
+    Band title{BandKind::Title, 13, {}, {}, {}};
+    title.objects << text(0, 2, width, 9, design.title, 15, true, Qt::AlignHCenter);
+    title.objects.last().color = ink;
+    t.bands << title;
+
+    Band columnHeader{BandKind::ColumnHeader, 7, {}, {}, {}};
+    columnHeader.objects << fill(0, 0.5, width, 6, QColor(0xdc, 0xe4, 0xef));
+    double x = 0;
+    for (const Column& c : design.columns) {
+        const double w = c.width * scale;
+        columnHeader.objects << text(x, 0.5, w, 6, c.caption, 8.5, true, c.align);
+        x += w;
+    }
+    columnHeader.objects << line(0, 6.5, width, ink, 0.4);
+    t.bands << columnHeader;
+
+    const bool grouped = !design.groupField.isEmpty();
+    if (grouped) {
+        Band header{BandKind::GroupHeader, 7.5, {}, design.groupField, {}};
+        header.objects << fill(0, 1, width, 6, QColor(0xee, 0xf2, 0xf7));
+        QString caption = design.groupCaption;
+        if (caption.isEmpty()) {
+            caption = DataSet::caption(design.groupField);
+            if (!caption.isEmpty())
+                caption[0] = caption[0].toUpper();
+            caption = QStringLiteral("%1: %2").arg(caption, reference(design.groupField));
+        }
+        header.objects << text(1, 1, width - 2, 6, caption, 9, true);
+        header.objects.last().color = ink;
+        t.bands << header;
+    }
+
+    Band data{BandKind::MasterData, 5, {}, {}, QColor(0xf4, 0xf6, 0xf9)};
+    x = 0;
+    for (const Column& c : design.columns) {
+        const double w = c.width * scale;
+        Object cell = text(x, 0, w, 5, reference(c.field), 8.5, false, c.align);
+        cell.format = c.format;
+        data.objects << cell;
+        x += w;
+    }
+    t.bands << data;
+
+    if (grouped) {
+        Band footer{BandKind::GroupFooter, design.groupCount ? 7.0 : 2.0, {}, {}, {}};
+        footer.objects << line(0, 0.5, width, QColor(0xb0, 0xb8, 0xc4), 0.2);
+        if (design.groupCount)
+            footer.objects << text(0, 1, width, 5, QStringLiteral("Registros del grupo: [Count]"), 8, true,
+                                   Qt::AlignRight);
+        t.bands << footer;
+    }
+
+    Band summary{BandKind::Summary, 9, {}, {}, {}};
+    summary.objects << line(0, 1, width, ink, 0.5);
+    summary.objects << text(0, 2, width, 6, QStringLiteral("Total de registros: [Count]"), 9, true,
+                            Qt::AlignRight);
+    t.bands << summary;
+
+    Band footer{BandKind::PageFooter, 7, {}, {}, {}};
+    footer.objects << line(0, 1, width, QColor(0x80, 0x80, 0x80), 0.2);
+    footer.objects << text(0, 2, width / 2, 5, QStringLiteral("ZEVIroveraze"), 7.5);
+    footer.objects.last().color = QColor(0x70, 0x70, 0x70);
+    footer.objects << text(width / 2, 2, width / 2, 5, QStringLiteral("Página [Page#] de [TotalPages#]"), 8,
+                           false, Qt::AlignRight);
+    t.bands << footer;
+    return t;
+}
+
+Design designOfFields(const QStringList& fields, const QString& title)
+{
+    Design d;
+    d.title = title;
+    for (const QString& f : fields) {
+        Column c;
+        c.field = f;
+        c.caption = DataSet::caption(f);
+        c.width = 30;
+        d.columns << c;
+    }
+    return d;
+}
+
+Design designOf(const Template& t)
+{
+    if (t.hasDesign)
+        return t.design;
+    Design d;
+    if (const Band* title = t.band(BandKind::Title))
+        for (const Object& o : title->objects)
+            if (o.kind == ObjectKind::Text && !o.text.contains(QLatin1Char('['))) {
+                d.title = o.text;
+                break;
+            }
+    const Band* data = t.band(BandKind::MasterData);
+    const Band* header = t.band(BandKind::ColumnHeader);
+    if (const Band* group = t.band(BandKind::GroupHeader))
+        d.groupField = group->groupField;
+    if (!data)
+        return d;
+    for (const Object& o : data->objects) {
+        const auto m = singleReference().match(o.text.trimmed());
+        if (o.kind != ObjectKind::Text || !m.hasMatch())
+            continue;
+        Column c;
+        c.field = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        c.caption = DataSet::caption(c.field);
+        c.width = o.rect.width();
+        c.align = o.align & Qt::AlignHorizontal_Mask;
+        c.format = o.format;
+        if (header)
+            for (const Object& h : header->objects)
+                if (h.kind == ObjectKind::Text && qAbs(h.rect.x() - o.rect.x()) < 1)
+                    c.caption = h.text;
+        d.columns << c;
+    }
+    return d;
+}
+
+QStringList shippedTemplates()
+{
+    return QDir(QStringLiteral(":/FReports")).entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name);
+}
+
+bool installShippedTemplates(const QString& dir, QString* error)
+{
+    const QString target = QDir(dir).filePath(QStringLiteral("FReports"));
+    if (!QDir().mkpath(target)) {
+        if (error)
+            *error = QStringLiteral("No se puede crear la carpeta %1.").arg(target);
+        return false;
+    }
+    for (const QString& name : shippedTemplates()) {
+        QFile source(QStringLiteral(":/FReports/") + name);
+        QSaveFile out(QDir(target).filePath(name));
+        if (!source.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) ||
+            out.write(source.readAll()) < 0 || !out.commit()) {
+            if (error)
+                *error = QStringLiteral("No se puede copiar la plantilla %1 a %2.").arg(name, target);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace report

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ReportTemplate.h"
+
+#include <QByteArray>
+
+// Reading and writing templates. A file that cannot be read (not XML, cut short, of a newer version,
+// without a page) answers false with a message the user can act on; nothing is guessed.
+namespace report::TemplateXml {
+
+bool parse(const QByteArray& xml, Template* out, QString* error);
+QByteArray write(const Template& t);
+
+bool load(const QString& path, Template* out, QString* error);
+// Written beside the file and renamed over it, so a failed save leaves the old file whole; the folder
+// is made when missing.
+bool save(const Template& t, const QString& path, QString* error);
+
+} // namespace report::TemplateXml

@@ -1,0 +1,370 @@
+#include "frmReportDesigner.h"
+
+#include "ReportRenderer.h"
+#include "TemplateXml.h"
+#include "frmReportPreview.h"
+#include "ui/MessageBox.h"
+#include "ui/WindowOpener.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+enum ColumnCell { CellField, CellCaption, CellWidth, CellAlign, CellFormat };
+
+const struct
+{
+    const char* label;
+    Qt::Alignment align;
+} kAligns[] = {{"Izquierda", Qt::AlignLeft}, {"Centro", Qt::AlignHCenter}, {"Derecha", Qt::AlignRight}};
+
+const char* const kFormats[] = {
+    "",    "date:dd/MM/yyyy", "datetime:dd/MM/yyyy HH:mm:ss", "time:HH:mm:ss", "int", "number:2", "number:0",
+    "text"};
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TReportDesigner::TReportDesigner(const QString& path, const report::Template& initial,
+                                 const report::DataSet& data, const QList<report::Variable>& variables,
+                                 QWidget* parent)
+    : Form(parent), m_path(path), m_data(data), m_variables(variables), m_design(report::designOf(initial)),
+      m_landscape(initial.landscape)
+{
+    setObjectName(QStringLiteral("TReportDesigner"));
+    setWindowTitle(QStringLiteral("Diseñador de reportes - %1").arg(QFileInfo(path).fileName()));
+    setSizeable(true);
+    setClientSize(1100, 720);
+    setMinimumClientSize(820, 520);
+    centre();
+
+    auto* root = new QHBoxLayout(this);
+
+    auto* left = new QVBoxLayout;
+    root->addLayout(left, 0);
+    left->addWidget(new QLabel(QStringLiteral("Campos de \"Datos\""), this));
+    m_fields = new QListWidget(this);
+    m_fields->setObjectName(QStringLiteral("lstCampos"));
+    for (const QString& f : m_data.fields())
+        m_fields->addItem(f);
+    left->addWidget(m_fields, 1);
+    auto* add = button(this, QStringLiteral("btnAgregar"), QStringLiteral("Agregar columna"));
+    left->addWidget(add);
+
+    auto* middle = new QVBoxLayout;
+    root->addLayout(middle, 2);
+    auto* form = new QFormLayout;
+    middle->addLayout(form);
+    m_title = new QLineEdit(m_design.title, this);
+    m_title->setObjectName(QStringLiteral("txtTitulo"));
+    form->addRow(QStringLiteral("Título:"), m_title);
+    m_orientation = new QComboBox(this);
+    m_orientation->setObjectName(QStringLiteral("cboOrientacion"));
+    m_orientation->addItems({QStringLiteral("Vertical"), QStringLiteral("Horizontal")});
+    m_orientation->setCurrentIndex(m_landscape ? 1 : 0);
+    form->addRow(QStringLiteral("Orientación:"), m_orientation);
+
+    m_columns = new QTableWidget(0, 5, this);
+    m_columns->setObjectName(QStringLiteral("grdColumnas"));
+    m_columns->setHorizontalHeaderLabels({QStringLiteral("Campo"), QStringLiteral("Título"),
+                                          QStringLiteral("Ancho (mm)"), QStringLiteral("Alineación"),
+                                          QStringLiteral("Formato")});
+    m_columns->horizontalHeader()->setSectionResizeMode(CellCaption, QHeaderView::Stretch);
+    m_columns->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_columns->setSelectionMode(QAbstractItemView::SingleSelection);
+    middle->addWidget(m_columns, 1);
+    auto* order = new QHBoxLayout;
+    middle->addLayout(order);
+    auto* up = button(this, QStringLiteral("btnSubir"), QStringLiteral("Subir"));
+    auto* down = button(this, QStringLiteral("btnBajar"), QStringLiteral("Bajar"));
+    auto* remove = button(this, QStringLiteral("btnQuitar"), QStringLiteral("Quitar"));
+    order->addWidget(up);
+    order->addWidget(down);
+    order->addWidget(remove);
+    order->addStretch();
+
+    auto* grouping = new QGroupBox(QStringLiteral("Agrupar"), this);
+    auto* groupLayout = new QHBoxLayout(grouping);
+    m_group = new QComboBox(grouping);
+    m_group->setObjectName(QStringLiteral("cboGrupo"));
+    m_group->addItem(QStringLiteral("(sin agrupar)"), QString());
+    for (const QString& f : m_data.fields())
+        m_group->addItem(f, f);
+    m_group->setCurrentIndex(qMax(0, m_group->findData(m_design.groupField)));
+    m_groupCount = new QCheckBox(QStringLiteral("Contar registros por grupo"), grouping);
+    m_groupCount->setObjectName(QStringLiteral("chkContar"));
+    m_groupCount->setChecked(m_design.groupCount);
+    groupLayout->addWidget(m_group, 1);
+    groupLayout->addWidget(m_groupCount);
+    middle->addWidget(grouping);
+
+    auto* actions = new QHBoxLayout;
+    middle->addLayout(actions);
+    auto* preview = button(this, QStringLiteral("btnVistaPrevia"), QStringLiteral("Vista previa"));
+    auto* saveButton = button(this, QStringLiteral("btnGuardar"), QStringLiteral("Guardar"));
+    auto* close = button(this, QStringLiteral("btnCerrar"), QStringLiteral("Cerrar"));
+    actions->addWidget(preview);
+    actions->addStretch();
+    actions->addWidget(saveButton);
+    actions->addWidget(close);
+
+    m_preview = new QLabel(this);
+    m_preview->setObjectName(QStringLiteral("lblVista"));
+    m_preview->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_preview->setMinimumWidth(360);
+    m_preview->setStyleSheet(QStringLiteral("background: #8a8f96; padding: 8px;"));
+    root->addWidget(m_preview, 2);
+
+    m_previewTimer = new QTimer(this);
+    m_previewTimer->setSingleShot(true);
+    m_previewTimer->setInterval(250);
+    connect(m_previewTimer, &QTimer::timeout, this, &TReportDesigner::updatePreview);
+
+    connect(add, &QPushButton::clicked, this, [this] {
+        if (auto* item = m_fields->currentItem())
+            addColumn(item->text());
+    });
+    connect(m_fields, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { addColumn(item->text()); });
+    connect(up, &QPushButton::clicked, this, [this] {
+        const int r = m_columns->currentRow();
+        if (r > 0)
+            moveColumn(r, r - 1);
+    });
+    connect(down, &QPushButton::clicked, this, [this] {
+        const int r = m_columns->currentRow();
+        if (r >= 0 && r + 1 < m_design.columns.size())
+            moveColumn(r, r + 1);
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        if (m_columns->currentRow() >= 0)
+            removeColumn(m_columns->currentRow());
+    });
+    connect(m_title, &QLineEdit::textEdited, this, [this](const QString& t) {
+        m_design.title = t;
+        changed();
+    });
+    connect(m_orientation, &QComboBox::activated, this, [this](int i) { setLandscape(i == 1); });
+    connect(m_group, &QComboBox::activated, this,
+            [this](int i) { setGroupField(m_group->itemData(i).toString(), m_groupCount->isChecked()); });
+    connect(m_groupCount, &QCheckBox::clicked, this,
+            [this](bool on) { setGroupField(m_design.groupField, on); });
+    connect(m_columns, &QTableWidget::cellChanged, this, [this](int row, int) {
+        if (!m_filling)
+            readRow(row);
+    });
+    connect(preview, &QPushButton::clicked, this, &TReportDesigner::openPreview);
+    connect(saveButton, &QPushButton::clicked, this, [this] {
+        QString error;
+        if (save(&error))
+            MessageBox::information(QStringLiteral("El reporte se guardó en %1.").arg(m_path),
+                                    QStringLiteral("Guardar"));
+        else
+            MessageBox::stop(error, QStringLiteral("Guardar"));
+    });
+    connect(close, &QPushButton::clicked, this, &TReportDesigner::reject);
+
+    rebuildTable();
+    updatePreview();
+}
+
+report::Template TReportDesigner::currentTemplate() const
+{
+    return report::tabular(m_design, m_landscape);
+}
+
+void TReportDesigner::setTitle(const QString& title)
+{
+    m_design.title = title;
+    m_title->setText(title);
+    changed();
+}
+
+void TReportDesigner::setLandscape(bool on)
+{
+    m_landscape = on;
+    m_orientation->setCurrentIndex(on ? 1 : 0);
+    changed();
+}
+
+bool TReportDesigner::addColumn(const QString& field)
+{
+    if (!m_data.fields().contains(field))
+        return false;
+    report::Column c;
+    c.field = field;
+    c.caption = report::DataSet::caption(field);
+    c.width = 30;
+    m_design.columns.append(c);
+    rebuildTable();
+    m_columns->selectRow(int(m_design.columns.size()) - 1);
+    changed();
+    return true;
+}
+
+void TReportDesigner::moveColumn(int from, int to)
+{
+    if (from < 0 || from >= m_design.columns.size() || to < 0 || to >= m_design.columns.size() || from == to)
+        return;
+    m_design.columns.move(from, to);
+    rebuildTable();
+    m_columns->selectRow(to);
+    changed();
+}
+
+void TReportDesigner::removeColumn(int index)
+{
+    if (index < 0 || index >= m_design.columns.size())
+        return;
+    m_design.columns.removeAt(index);
+    rebuildTable();
+    if (!m_design.columns.isEmpty())
+        m_columns->selectRow(qMin(index, int(m_design.columns.size()) - 1));
+    changed();
+}
+
+void TReportDesigner::setColumn(int index, const report::Column& column)
+{
+    if (index < 0 || index >= m_design.columns.size())
+        return;
+    m_design.columns[index] = column;
+    rebuildTable();
+    changed();
+}
+
+void TReportDesigner::setGroupField(const QString& field, bool count)
+{
+    m_design.groupField = field;
+    m_design.groupCount = count;
+    m_group->setCurrentIndex(qMax(0, m_group->findData(field)));
+    m_groupCount->setChecked(count);
+    changed();
+}
+
+void TReportDesigner::rebuildTable()
+{
+    m_filling = true;
+    m_columns->setRowCount(int(m_design.columns.size()));
+    for (int r = 0; r < m_design.columns.size(); ++r) {
+        const report::Column& c = m_design.columns[r];
+        auto* field = new QTableWidgetItem(c.field);
+        field->setFlags(field->flags() & ~Qt::ItemIsEditable);
+        m_columns->setItem(r, CellField, field);
+        m_columns->setItem(r, CellCaption, new QTableWidgetItem(c.caption));
+        auto* width = new QDoubleSpinBox(m_columns);
+        width->setRange(3, 400);
+        width->setDecimals(1);
+        width->setValue(c.width);
+        connect(width, &QDoubleSpinBox::valueChanged, this, [this, r] { readRow(r); });
+        m_columns->setCellWidget(r, CellWidth, width);
+        auto* align = new QComboBox(m_columns);
+        for (const auto& a : kAligns)
+            align->addItem(QString::fromUtf8(a.label), int(a.align));
+        align->setCurrentIndex(qMax(0, align->findData(int(c.align & Qt::AlignHorizontal_Mask))));
+        connect(align, &QComboBox::activated, this, [this, r] { readRow(r); });
+        m_columns->setCellWidget(r, CellAlign, align);
+        auto* format = new QComboBox(m_columns);
+        format->setEditable(true);
+        for (const char* f : kFormats)
+            format->addItem(QString::fromLatin1(f));
+        format->setEditText(c.format);
+        format->setToolTip(
+            QStringLiteral("Vacío: según el tipo del valor (fechas dd/MM/yyyy, decimales con dos "
+                           "lugares)"));
+        connect(format, &QComboBox::currentTextChanged, this, [this, r] { readRow(r); });
+        m_columns->setCellWidget(r, CellFormat, format);
+    }
+    m_filling = false;
+}
+
+void TReportDesigner::readRow(int row)
+{
+    if (m_filling || row < 0 || row >= m_design.columns.size())
+        return;
+    report::Column& c = m_design.columns[row];
+    if (auto* caption = m_columns->item(row, CellCaption))
+        c.caption = caption->text();
+    if (auto* width = qobject_cast<QDoubleSpinBox*>(m_columns->cellWidget(row, CellWidth)))
+        c.width = width->value();
+    if (auto* align = qobject_cast<QComboBox*>(m_columns->cellWidget(row, CellAlign)))
+        c.align = Qt::Alignment(align->currentData().toInt());
+    if (auto* format = qobject_cast<QComboBox*>(m_columns->cellWidget(row, CellFormat)))
+        c.format = format->currentText().trimmed();
+    changed();
+}
+
+void TReportDesigner::changed()
+{
+    m_dirty = true;
+    m_previewTimer->start();
+}
+
+QImage TReportDesigner::firstPage(double dpi)
+{
+    report::Renderer renderer(currentTemplate(), m_data, m_variables);
+    const QSizeF mm = renderer.pageSize();
+    QImage image(qRound(mm.width() / 25.4 * dpi), qRound(mm.height() / 25.4 * dpi), QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    report::Renderer::paint(painter, renderer.page(0), dpi);
+    return image;
+}
+
+void TReportDesigner::updatePreview()
+{
+    const QSizeF mm = currentTemplate().orientedSize();
+    const double dpi = qMax(20.0, (m_preview->width() - 16) / (mm.width() / 25.4));
+    m_preview->setPixmap(QPixmap::fromImage(firstPage(qMin(dpi, 110.0))));
+}
+
+void TReportDesigner::openPreview()
+{
+    TReportPreview preview(currentTemplate(), m_data, m_variables, this);
+    WindowOpener::openModal(preview);
+}
+
+bool TReportDesigner::save(QString* error)
+{
+    if (!report::TemplateXml::save(currentTemplate(), m_path, error))
+        return false;
+    m_dirty = false;
+    return true;
+}
+
+void TReportDesigner::reject()
+{
+    if (m_dirty && !isClosed() &&
+        MessageBox::yesNo(QStringLiteral("El reporte tiene cambios sin guardar. ¿ Desea guardarlos ?"),
+                          QStringLiteral("Diseñador de reportes"))) {
+        QString error;
+        if (!save(&error)) {
+            MessageBox::stop(error, QStringLiteral("Guardar"));
+            return;
+        }
+    }
+    Form::reject();
+}

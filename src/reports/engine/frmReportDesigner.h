@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ReportDataSet.h"
+#include "ReportTemplate.h"
+#include "ui/Form.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QTableWidget;
+class QTimer;
+
+// The report designer: a tabular report's title, orientation, columns (field, caption, width, alignment,
+// display format) taken from the data set's fields, their order, optional grouping with a count, and
+// a live view of the first page over the caller's rows. "Guardar" writes the template.
+class TReportDesigner : public Form
+{
+    Q_OBJECT
+public:
+    TReportDesigner(const QString& path, const report::Template& initial, const report::DataSet& data,
+                    const QList<report::Variable>& variables = {}, QWidget* parent = nullptr);
+
+    report::Design design() const { return m_design; }
+    bool landscape() const { return m_landscape; }
+    report::Template currentTemplate() const;
+    bool isDirty() const { return m_dirty; }
+
+    void setTitle(const QString& title);
+    void setLandscape(bool on);
+    // Appends a column for a field of the data set; false for a field it does not have.
+    bool addColumn(const QString& field);
+    void moveColumn(int from, int to);
+    void removeColumn(int index);
+    void setColumn(int index, const report::Column& column);
+    // Empty: no grouping.
+    void setGroupField(const QString& field, bool count = true);
+    // Writes the template; false with the reason.
+    bool save(QString* error = nullptr);
+    // The first page as the live view shows it.
+    QImage firstPage(double dpi);
+
+protected:
+    void reject() override;
+
+private:
+    void rebuildTable();
+    void readRow(int row);
+    void changed();
+    void updatePreview();
+    void openPreview();
+
+    QString m_path;
+    report::DataSet m_data;
+    QList<report::Variable> m_variables;
+    report::Design m_design;
+    bool m_landscape = false;
+    bool m_dirty = false;
+    bool m_filling = false;
+
+    QLineEdit* m_title = nullptr;
+    QComboBox* m_orientation = nullptr;
+    QListWidget* m_fields = nullptr;
+    QTableWidget* m_columns = nullptr;
+    QComboBox* m_group = nullptr;
+    QCheckBox* m_groupCount = nullptr;
+    QLabel* m_preview = nullptr;
+    QTimer* m_previewTimer = nullptr;
+};

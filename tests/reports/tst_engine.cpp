@@ -1,0 +1,306 @@
+#include "ReportTestSupport.h"
+#include "reports/engine/ReportExport.h"
+#include "reports/engine/ReportRenderer.h"
+#include "reports/engine/TemplateXml.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace report;
+
+namespace {
+
+Design designFor(const QStringList& fields, const QString& group = QString())
+{
+    Design d = designOfFields(fields, QStringLiteral("Prueba"));
+    d.groupField = group;
+    return d;
+}
+
+} // namespace
+
+// The engine alone over rows in memory: layout into pages, PDF read back, exports read back, and the
+// templates and values it must survive.
+class TestEngine : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    MemoryRows grouped(int count, int perGroup)
+    {
+        MemoryRows m;
+        m.columns = {QStringLiteral("grupo"), QStringLiteral("nombre"), QStringLiteral("monto"),
+                     QStringLiteral("fecha"), QStringLiteral("codigo")};
+        for (int i = 0; i < count; ++i)
+            m.rows << QVariantList{QStringLiteral("G%1").arg(i / perGroup, 2, 10, QLatin1Char('0')),
+                                   QStringLiteral("Nombre%1").arg(i, 4, 10, QLatin1Char('0')), i + 0.5,
+                                   QDate(2026, 1, 1).addDays(i), qlonglong(1000 + i)};
+        return m;
+    }
+
+private slots:
+    void pdfHoldsEveryRowPagesAndGroups()
+    {
+        MemoryRows m = grouped(300, 40);
+        const Template t = tabular(designFor(m.dataSet().fields(), QStringLiteral("grupo.001")), false);
+        Renderer r(t, m.dataSet());
+        QVERIFY(r.paginate());
+        QCOMPARE(r.rowCount(), 300);
+        QVERIFY(r.pageCount() > 3);
+        QString error;
+        QVERIFY2(Export::pdf(r, path(QStringLiteral("g.pdf")), &error), qPrintable(error));
+        const QStringList pages = pdfPages(path(QStringLiteral("g.pdf")));
+        QCOMPARE(pages.size(), r.pageCount());
+        const QString all = pages.join(QLatin1Char('\n'));
+        for (int i = 0; i < 300; ++i) {
+            const QString name = QStringLiteral("Nombre%1").arg(i, 4, 10, QLatin1Char('0'));
+            QCOMPARE(all.count(name), 1);
+        }
+        // Default formats: decimals with two places, dates dd/MM/yyyy, codes plain.
+        QVERIFY(all.contains(QStringLiteral("12.50")));
+        QVERIFY(all.contains(QStringLiteral("02/01/2026")));
+        QVERIFY(all.contains(QStringLiteral("1299")));
+        QVERIFY(!all.contains(QStringLiteral("1,299")));
+        for (int p = 0; p < pages.size(); ++p) {
+            QVERIFY2(pages[p].contains(QStringLiteral("Página %1 de %2").arg(p + 1).arg(pages.size())),
+                     qPrintable(QString::number(p)));
+            // Every page shows the header of each group it holds rows of, repeated after a break.
+            const QRegularExpression rowOfGroup(QStringLiteral("\\bG(\\d\\d)\\s+Nombre"));
+            QSet<QString> groups;
+            for (auto it = rowOfGroup.globalMatch(pages[p]); it.hasNext();)
+                groups.insert(it.next().captured(1));
+            for (const QString& g : groups)
+                QVERIFY2(pages[p].contains(QStringLiteral("Grupo: G") + g),
+                         qPrintable(QStringLiteral("page %1 group %2").arg(p).arg(g)));
+        }
+        QCOMPARE(all.count(QStringLiteral("Registros del grupo: 40")), 7);
+        QCOMPARE(all.count(QStringLiteral("Registros del grupo: 20")), 1);
+        QVERIFY(pages.last().contains(QStringLiteral("Total de registros: 300")));
+    }
+
+    void aRowNeverSplitsAcrossPages()
+    {
+        MemoryRows m;
+        m.columns = {QStringLiteral("id"), QStringLiteral("texto")};
+        for (int i = 0; i < 60; ++i)
+            m.rows << QVariantList{qlonglong(i), QStringLiteral("INICIO%1 ").arg(i) +
+                                                     QStringLiteral("palabra ").repeated(10 + (i * 37) % 90) +
+                                                     QStringLiteral("FIN%1").arg(i)};
+        Design d = designFor(m.dataSet().fields());
+        d.columns[1].width = 150;
+        Template t = tabular(d, false);
+        for (Band& b : t.bands)
+            if (b.kind == BandKind::MasterData)
+                for (Object& o : b.objects)
+                    o.wrap = true;
+        Renderer r(t, m.dataSet());
+        QVERIFY(r.paginate());
+        QVERIFY(r.pageCount() > 4);
+        QVERIFY(Export::pdf(r, path(QStringLiteral("wrap.pdf")), nullptr));
+        const QStringList pages = pdfPages(path(QStringLiteral("wrap.pdf")));
+        QCOMPARE(pages.size(), r.pageCount());
+        for (int i = 0; i < 60; ++i) {
+            int starts = -1, ends = -1;
+            for (int p = 0; p < pages.size(); ++p) {
+                if (pages[p].contains(QRegularExpression(QStringLiteral("INICIO%1\\b").arg(i))))
+                    starts = p;
+                if (pages[p].contains(QRegularExpression(QStringLiteral("FIN%1\\b").arg(i))))
+                    ends = p;
+            }
+            QVERIFY2(starts >= 0 && starts == ends,
+                     qPrintable(QStringLiteral("row %1: %2 %3").arg(i).arg(starts).arg(ends)));
+        }
+    }
+
+    void aPageIsLaidOutFromItsOwnRows()
+    {
+        // Laying out one page walks the rows of that page (and the one after it), not the report.
+        MemoryRows m = grouped(5000, 5000);
+        const Template t = tabular(designFor(m.dataSet().fields()), false);
+        Renderer r(t, m.dataSet());
+        QVERIFY(r.paginate());
+        const int perPage = 5000 / r.pageCount() + 1;
+        m.reads = 0;
+        const Page p = r.page(r.pageCount() / 2);
+        QVERIFY(!p.ops.isEmpty());
+        QVERIFY2(m.reads <= (perPage + 2) * 5, qPrintable(QString::number(m.reads)));
+    }
+
+    void csvReadsBackAsTheRows()
+    {
+        MemoryRows m;
+        m.columns = {QStringLiteral("texto"), QStringLiteral("numero"), QStringLiteral("fecha"),
+                     QStringLiteral("momento"), QStringLiteral("nulo")};
+        m.rows << QVariantList{QStringLiteral("coma, \"comillas\"\ny línea"), 2.25, QDate(2026, 3, 4),
+                               QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)), QVariant()};
+        m.rows << QVariantList{QStringLiteral("=SUMA(A1:A2)"), qlonglong(-7), QVariant(), QVariant(),
+                               QVariant()};
+        m.rows << QVariantList{QStringLiteral("+1"), 0.0, QVariant(), QVariant(), QStringLiteral("@x")};
+        m.rows << QVariantList{QStringLiteral("-2"), qlonglong(3), QVariant(), QVariant(),
+                               QStringLiteral("Peña")};
+        QString error;
+        QVERIFY2(Export::csv(m.dataSet(), path(QStringLiteral("a.csv")), &error), qPrintable(error));
+        QFile f(path(QStringLiteral("a.csv")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QList<QStringList> records = parseCsv(QString::fromUtf8(bytes.mid(3)));
+        const QList<QStringList> expected{
+            {"texto", "numero", "fecha", "momento", "nulo"},
+            {"coma, \"comillas\"\ny línea", "2.25", "2026-03-04", "2026-03-04 05:06:07", ""},
+            {"'=SUMA(A1:A2)", "-7", "", "", ""},
+            {"'+1", "0", "", "", "'@x"},
+            {"'-2", "3", "", "", "Peña"}};
+        QCOMPARE(records, expected);
+    }
+
+    void xlsxKeepsTypes()
+    {
+        MemoryRows m;
+        m.columns = {QStringLiteral("texto"), QStringLiteral("numero"), QStringLiteral("fecha")};
+        m.rows << QVariantList{QStringLiteral("=1+1"), 2.5, QDate(2026, 3, 4)};
+        m.rows << QVariantList{QStringLiteral("00123"), qlonglong(42),
+                               QDateTime(QDate(2026, 3, 4), QTime(12, 0))};
+        QString error;
+        QVERIFY2(Export::xlsx(m.dataSet(), path(QStringLiteral("a.xlsx")), &error), qPrintable(error));
+        const QString sheet =
+            run(QStringLiteral("unzip"), {QStringLiteral("-p"), path(QStringLiteral("a.xlsx")),
+                                          QStringLiteral("xl/worksheets/sheet1.xml")});
+        QVERIFY2(sheet.contains(QStringLiteral("<sheetData>")), qPrintable(sheet.left(300)));
+        const auto cell = [&sheet](const QString& ref) {
+            const QRegularExpression re(QStringLiteral("<c r=\"%1\"[^>]*?(/>|>.*?</c>)").arg(ref));
+            return re.match(sheet).captured(0);
+        };
+        // Texts stay texts, even one that looks like a formula or a number.
+        QVERIFY2(cell(QStringLiteral("A2")).contains(QStringLiteral("t=\"inlineStr\"")) ||
+                     cell(QStringLiteral("A2")).contains(QStringLiteral("t=\"s\"")),
+                 qPrintable(cell(QStringLiteral("A2"))));
+        QVERIFY(!cell(QStringLiteral("A2")).contains(QStringLiteral("<f>")));
+        QVERIFY(cell(QStringLiteral("A3")).contains(QStringLiteral("00123")));
+        QVERIFY(cell(QStringLiteral("B2")).contains(QStringLiteral("<v>2.5</v>")));
+        QVERIFY(cell(QStringLiteral("B3")).contains(QStringLiteral("<v>42</v>")));
+        // 4 March 2026 is day 46085 of Excel's calendar; a date cell carries a number and a style.
+        QVERIFY2(cell(QStringLiteral("C2")).contains(QStringLiteral("<v>46085</v>")),
+                 qPrintable(cell(QStringLiteral("C2"))));
+        QVERIFY(cell(QStringLiteral("C2")).contains(QStringLiteral(" s=\"")));
+        QVERIFY(cell(QStringLiteral("C3")).contains(QStringLiteral("<v>46085.5</v>")));
+    }
+
+    void badTemplatesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("message");
+        const QByteArray good = TemplateXml::write(tabular(designFor({QStringLiteral("a.001")}), false));
+        QTest::newRow("not xml") << QByteArray("PK\x03\x04 binary junk")
+                                 << QStringLiteral("no es una plantilla");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("no es una plantilla");
+        QTest::newRow("truncated") << good.left(good.size() / 2) << QStringLiteral("línea");
+        QTest::newRow("newer") << QByteArray("<report version=\"7\"><page/></report>")
+                               << QStringLiteral("versión 7");
+        QTest::newRow("no version") << QByteArray("<report><page/></report>") << QStringLiteral("versión");
+        QTest::newRow("no page") << QByteArray("<report version=\"1\"></report>") << QStringLiteral("página");
+        QTest::newRow("unknown band")
+            << QByteArray("<report version=\"1\"><page/><band type=\"x\"/></report>")
+            << QStringLiteral("desconocido");
+        QTest::newRow("other root") << QByteArray("<html><body/></html>")
+                                    << QStringLiteral("no es una plantilla");
+    }
+
+    void badTemplatesAreRefused()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, message);
+        Template t;
+        QString error;
+        QVERIFY(!TemplateXml::parse(xml, &t, &error));
+        QVERIFY2(error.contains(message), qPrintable(error));
+    }
+
+    void hostileTemplatesAndValuesStillRender()
+    {
+        // Unknown objects print nothing, a missing field prints empty, a missing picture leaves its place.
+        const QByteArray xml =
+            "<report version=\"1\"><page width=\"210\" height=\"297\"/>"
+            "<band type=\"data\" height=\"5\"><text x=\"0\" y=\"0\" w=\"60\" h=\"5\">[Datos.\"a.001\"]</text>"
+            "<text x=\"60\" y=\"0\" w=\"60\" h=\"5\" wrap=\"true\">[Datos.\"b.002\"]</text>"
+            "<text x=\"120\" y=\"0\" w=\"30\" h=\"5\">&lt;[Datos.\"nada.009\"]&gt;</text>"
+            "<chart x=\"0\" y=\"0\"/><picture x=\"150\" y=\"0\" w=\"5\" h=\"5\" src=\"/no/such.png\"/></band>"
+            "<band type=\"summary\" height=\"5\"><text x=\"0\" y=\"0\" w=\"100\" h=\"5\">Filas "
+            "[Count]</text></band>"
+            "</report>";
+        Template t;
+        QString error;
+        QVERIFY2(TemplateXml::parse(xml, &t, &error), qPrintable(error));
+        MemoryRows m;
+        m.columns = {QStringLiteral("a"), QStringLiteral("b")};
+        const QString huge = QStringLiteral("x").repeated(10000);
+        const QString words = QStringLiteral("muy larga ").repeated(1000);
+        m.rows << QVariantList{huge, words} << QVariantList{QVariant(), QVariant()}
+               << QVariantList{QStringLiteral("fin"), QVariant()};
+        Renderer r(t, m.dataSet());
+        QVERIFY(r.paginate());
+        QVERIFY(Export::pdf(r, path(QStringLiteral("hostile.pdf")), &error));
+        const QString text = pdfPages(path(QStringLiteral("hostile.pdf"))).join(QLatin1Char('\n'));
+        QVERIFY(text.contains(QStringLiteral("…")));
+        QVERIFY(text.contains(QStringLiteral("<>")));
+        QVERIFY(text.contains(QStringLiteral("Filas 3")));
+        QVERIFY(!text.contains(huge));
+    }
+
+    void unwritablePathsLeaveNoFile()
+    {
+        MemoryRows m = grouped(10, 10);
+        Renderer r(tabular(designFor(m.dataSet().fields()), false), m.dataSet());
+        QVERIFY(r.paginate());
+        QTemporaryDir locked;
+        QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::ExeOwner);
+        const bool root = QFileInfo(locked.path()).isWritable();
+        for (const QString& target :
+             {QStringLiteral("/no/such/folder/x"), locked.filePath(QStringLiteral("x"))}) {
+            if (root && target.startsWith(locked.path()))
+                continue; // permissions do not bind root
+            QString error;
+            QVERIFY(!Export::pdf(r, target + QStringLiteral(".pdf"), &error));
+            QVERIFY2(error.contains(QStringLiteral("No se puede escribir")), qPrintable(error));
+            error.clear();
+            QVERIFY(!Export::csv(m.dataSet(), target + QStringLiteral(".csv"), &error));
+            QVERIFY(!error.isEmpty());
+            error.clear();
+            QVERIFY(!Export::xlsx(m.dataSet(), target + QStringLiteral(".xlsx"), &error));
+            QVERIFY(!error.isEmpty());
+        }
+        QCOMPARE(QDir(locked.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                 QStringList());
+        QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void templateRoundTrips()
+    {
+        Design d = designFor({QStringLiteral("usuario.001"), QStringLiteral("cuenta.banco.002")},
+                             QStringLiteral("usuario.001"));
+        d.columns[1].align = Qt::AlignRight;
+        d.columns[1].format = QStringLiteral("number:2");
+        d.groupCount = false;
+        const Template t = tabular(d, true);
+        Template back;
+        QString error;
+        QVERIFY(TemplateXml::parse(TemplateXml::write(t), &back, &error));
+        QCOMPARE(TemplateXml::write(back), TemplateXml::write(t));
+        QVERIFY(back.landscape);
+        QCOMPARE(back.design.columns.size(), 2);
+        QCOMPARE(back.design.columns[1].field, QStringLiteral("cuenta.banco.002"));
+        QCOMPARE(back.design.columns[1].align, Qt::AlignRight);
+        QCOMPARE(back.design.groupField, QStringLiteral("usuario.001"));
+        QVERIFY(!back.design.groupCount);
+    }
+};
+
+QTEST_MAIN(TestEngine)
+#include "tst_engine.moc"
