@@ -50,6 +50,8 @@ seeds() {
       printf '\x00\x01ADMIN\x00[CONFIG]\nSERVER=sqlite:data\nBD=GrupoAltamira\n\n[VARIABLES]\nUsuario=ADMINISTRADOR\nwebservice=.F.\n' >"$out/demo"
       printf '\x00\x03secreto\x00[CONFIG]\r\nSERVER=SRV\\SQL2019\r\nBD=EMPRESA\r\nID=sa\r\nPWD=x\r\nAUTOWIN=0\r\n' >"$out/crlf"
       printf '\x01\x05\xe9\x00\xef\xbb\xbf[VARIABLES]\n; comment\nUsuario="JP\xe9REZ"\n' >"$out/bom" ;;
+    template)
+      cp FReports/*.fr3 "$out/" ;;
     password)
       printf 'Admin#2025' >"$out/admin"; printf 'Nomina#2025' >"$out/nomina"; printf '\xf1\xe9\x80\x81\xff\x00' >"$out/bytes" ;;
   esac
