@@ -5,4 +5,5 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 ./scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "${ZV_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" "$@"
+# The long reliability cases (label "reliability") run in scripts/test-reliability.sh.
+ctest --test-dir "${ZV_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" -LE reliability "$@"

@@ -10,6 +10,10 @@ packages=(
   poppler-utils xvfb xauth fonts-dejavu-core
   libxlsxwriter-dev fonts-liberation
 )
+# The fuzz targets (scripts/fuzz.sh) need clang and libFuzzer; the build and the tests do not.
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libfuzzer-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

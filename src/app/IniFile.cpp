@@ -139,7 +139,11 @@ bool IniFile::write(const QString& section, const QString& key, const QString& v
     Content c = load(m_path);
     const QString s = section.trimmed();
     const QString k = key.trimmed();
-    const QString v = value.trimmed();
+    QString v = value.trimmed();
+    // Reading takes one pair of double quotes off a value, as Windows does: a value with a pair of its
+    // own (a password may have one) is written inside another, so that it reads back as it was.
+    if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
+        v = QLatin1Char('"') + v + QLatin1Char('"');
     const int header = findSection(c.lines, s);
     if (header < 0) {
         c.lines.append(QLatin1Char('[') + s + QLatin1Char(']'));

@@ -201,9 +201,11 @@ bool TLogin::UsuariosTemporalRegistro()
     }
     if (lock == 1 && validity == 1) {
         result = true;
+        // Clearing the failed attempts belongs to the log-in: when it fails (the data source has shown
+        // why), nobody enters.
         if (DataSource* ds = AppData::dataSource())
-            ds->Execute(QStringLiteral("exec usuariosEliminaTemporalUsuarios ") + Sql::quote(user.trimmed()) +
-                        QLatin1Char(',') + kModule);
+            result = ds->Execute(QStringLiteral("exec usuariosEliminaTemporalUsuarios ") +
+                                 Sql::quote(user.trimmed()) + QLatin1Char(',') + kModule);
     }
     if (lock == 1 && validity == 0) {
         MessageBox::information(msg::incorrecto);

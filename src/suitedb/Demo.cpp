@@ -3,6 +3,7 @@
 
 #include "data/embedded/EmbeddedEngine.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -131,10 +132,24 @@ bool createDemo(const QString& dir, const DemoSizes& sizes, QString* message)
                     QStringLiteral("%1 ya existe; la demostración se crea en una carpeta nueva.").arg(dir));
     if (sizes.users < 0 || sizes.employees < 0 || sizes.audit < 0)
         return fail(message, QStringLiteral("Los tamaños de la demostración no pueden ser negativos."));
-    if (build(dir, sizes, message))
-        return true;
-    // Nothing half made stays behind: the folder did not exist before.
-    QDir(dir).removeRecursively();
+    // Built beside under a hidden name and renamed when finished: the folder asked for is either absent
+    // or a whole demo, even when the generator is killed half way (the hidden folder is then left).
+    const QFileInfo target(dir);
+    QDir parent = target.absoluteDir();
+    if (!parent.exists() && !QDir().mkpath(parent.absolutePath()))
+        return fail(message, QStringLiteral("No se pudo crear la carpeta %1.").arg(parent.absolutePath()));
+    const QString partial = parent.filePath(
+        QStringLiteral(".%1.parcial-%2").arg(target.fileName()).arg(QCoreApplication::applicationPid()));
+    QDir(partial).removeRecursively();
+    if (build(partial, sizes, message)) {
+        if (QDir().rename(partial, target.absoluteFilePath())) {
+            if (message)
+                message->replace(QDir(partial).absolutePath(), target.absoluteFilePath());
+            return true;
+        }
+        fail(message, QStringLiteral("No se pudo crear la carpeta %1.").arg(dir));
+    }
+    QDir(partial).removeRecursively();
     return false;
 }
 

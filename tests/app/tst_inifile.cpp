@@ -64,6 +64,35 @@ private slots:
         QCOMPARE(bytes(), QByteArray("[Config]\nserver=otro\n"));
     }
 
+    // What a window writes is what it reads back, whatever a person typed (a password may well begin
+    // and end with a double quote); the blanks around a value are never kept.
+    void valuesReadBackAsWritten_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plain") << "sa";
+        QTest::newRow("between double quotes") << "\"Clave#2025\"";
+        QTest::newRow("one double quote") << "\"";
+        QTest::newRow("two double quotes") << "\"\"";
+        QTest::newRow("quotes inside") << "a\"b\"c";
+        QTest::newRow("equals and comment marks") << "=a;b#c";
+        QTest::newRow("a section header") << "[CONFIG]";
+        QTest::newRow("a statement") << "'; drop table usuarios; --";
+        QTest::newRow("accents") << "Peña Núñez";
+    }
+    void valuesReadBackAsWritten()
+    {
+        QFETCH(QString, value);
+        IniFile ini(path());
+        QVERIFY(ini.write(QStringLiteral("CONFIG"), QStringLiteral("pwd"), value));
+        QVERIFY(ini.write(QStringLiteral("CONFIG"), QStringLiteral("BD"), QStringLiteral("EMPRESA")));
+        QCOMPARE(ini.read(QStringLiteral("CONFIG"), QStringLiteral("pwd")), value);
+        QCOMPARE(ini.read(QStringLiteral("CONFIG"), QStringLiteral("BD")), QStringLiteral("EMPRESA"));
+        // Written again unchanged, it stays the same.
+        QVERIFY(ini.write(QStringLiteral("CONFIG"), QStringLiteral("pwd"),
+                          ini.read(QStringLiteral("CONFIG"), QStringLiteral("pwd"))));
+        QCOMPARE(ini.read(QStringLiteral("CONFIG"), QStringLiteral("pwd")), value);
+    }
+
     void foreignLinesSurviveAWrite()
     {
         put("; written by the payroll module\r\n"

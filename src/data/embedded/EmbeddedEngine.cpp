@@ -182,6 +182,11 @@ bool EmbeddedEngine::open(DbError* error)
                           nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK && !isCatalogue())
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    // Several programs share a database: readers never wait for a writer in WAL mode. A file left in
+    // another mode (the demo generator writes without a journal) is switched back; when another
+    // session holds it just now, it stays as it is and still works.
+    if (rc == SQLITE_OK && !isCatalogue())
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         *error = {QStringLiteral("Cannot open database \"%1\" (%2): %3")
                       .arg(m_database, path, QString::fromUtf8(sqlite3_errmsg(db))),
@@ -240,7 +245,9 @@ public:
                     return false;
             return true;
         case Statement::BeginTran:
-            if (*tranCount == 0 && !plain("BEGIN", error))
+            // The write lock is taken at the start, where a busy database is waited for: a transaction
+            // that read first and then found another writer in between could only fail.
+            if (*tranCount == 0 && !plain("BEGIN IMMEDIATE", error))
                 return false;
             ++*tranCount;
             return true;
@@ -435,19 +442,31 @@ private:
         QVariantList args;
         if (!bindArguments(*p, given, &args, error))
             return false;
-        if (!plain("SAVEPOINT zv_procedure", error))
+        // A procedure reads and then writes (the attempt counter): on its own it holds the write lock
+        // from its start, so two sessions wait for each other instead of failing; inside the caller's
+        // transaction that lock is already held.
+        const bool own = sqlite3_get_autocommit(db) != 0;
+        if (!plain(own ? "BEGIN IMMEDIATE" : "SAVEPOINT zv_procedure", error))
             return false;
         ProcContext ctx(db, p->name, args, &EmbeddedEngine::now);
         try {
             p->body(ctx);
         } catch (const ProcedureFailure& failure) {
-            plain("ROLLBACK TO zv_procedure", error);
-            plain("RELEASE zv_procedure", error);
+            if (own) {
+                plain("ROLLBACK", error);
+            } else {
+                plain("ROLLBACK TO zv_procedure", error);
+                plain("RELEASE zv_procedure", error);
+            }
             *error = failure.error;
             return false;
         }
-        if (!plain("RELEASE zv_procedure", error))
+        if (!plain(own ? "COMMIT" : "RELEASE zv_procedure", error)) {
+            DbError ignored;
+            if (own)
+                plain("ROLLBACK", &ignored);
             return false;
+        }
         take(std::move(ctx.result()), result, taken);
         return true;
     }
