@@ -72,16 +72,17 @@ QString SecurityOverview::lockedStatement() const
                           " WHERE bloqueadoPorIntentos = '1' ORDER BY usuario");
 }
 
+// The log-ins since the limit are read once (not per user): a plain scan of the index on fecha.
 QString SecurityOverview::dormantStatement() const
 {
     const QString since = day(-dormantDays);
-    return QStringLiteral("SELECT usuario, descripcion,"
-                          " (SELECT MAX(fecha) FROM registro_equipos WHERE registro_equipos.usuario ="
-                          " usuarios.usuario) FROM usuarios"
-                          " WHERE activo <> 0 AND (fechaAlta IS NULL OR fechaAlta < %1)"
-                          " AND NOT EXISTS (SELECT 1 FROM registro_equipos WHERE registro_equipos.usuario ="
-                          " usuarios.usuario AND fecha >= %1)"
-                          " ORDER BY usuario")
+    return QStringLiteral(
+               "SELECT u.usuario, u.descripcion, r.ultimo FROM usuarios u"
+               " LEFT JOIN (SELECT usuario, MAX(fecha) AS ultimo FROM registro_equipos GROUP BY usuario) r"
+               " ON r.usuario = u.usuario"
+               " WHERE u.activo <> 0 AND (u.fechaAlta IS NULL OR u.fechaAlta < %1)"
+               " AND u.usuario NOT IN (SELECT usuario FROM registro_equipos WHERE fecha >= %1)"
+               " ORDER BY u.usuario")
         .arg(since);
 }
 
