@@ -45,6 +45,26 @@ QChartView* chartView(QWidget* parent, const QString& name, const QRect& bounds)
     return view;
 }
 
+// Whole-number ticks (1, 2, 5, 10, 20, 50 ...) with room above the highest value for its label.
+QValueAxis* countAxis(int highest)
+{
+    int step = 1;
+    for (int base = 1; highest / step > 5; base *= 10) {
+        for (int m : {1, 2, 5}) {
+            step = m * base;
+            if (highest / step <= 5)
+                break;
+        }
+    }
+    auto* axis = new QValueAxis;
+    axis->setRange(0, (highest / step + 1) * step);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(step);
+    axis->setLabelFormat(QStringLiteral("%d"));
+    return axis;
+}
+
 } // namespace
 
 TPanoramaSeguridad::TPanoramaSeguridad(QWidget* parent) : Form(parent)
@@ -54,8 +74,8 @@ TPanoramaSeguridad::TPanoramaSeguridad(QWidget* parent) : Form(parent)
     setClientSize(960, 640);
     centre();
 
-    chartEstados = chartView(this, QStringLiteral("chartEstados"), {8, 8, 420, 300});
-    chartIntentos = chartView(this, QStringLiteral("chartIntentos"), {436, 8, 516, 300});
+    chartEstados = chartView(this, QStringLiteral("chartEstados"), {8, 8, 460, 300});
+    chartIntentos = chartView(this, QStringLiteral("chartIntentos"), {476, 8, 476, 300});
     lblResumen = new Label(this, QStringLiteral("lblResumen"), QString(), {8, 314, 944, 18});
 
     tabListas = new TabFolder(this, QStringLiteral("tabListas"), {8, 336, 944, 256});
@@ -110,9 +130,10 @@ void TPanoramaSeguridad::Carga()
     auto* categories = new QBarCategoryAxis;
     categories->append({QStringLiteral("Activos"), QStringLiteral("Desactivados"),
                         QStringLiteral("Expirados"), QStringLiteral("Bloqueados")});
-    auto* counts = new QValueAxis;
-    counts->setRange(0, qMax(1, qMax(qMax(f.active, f.deactivated), qMax(f.expired, f.locked))) * 1.15);
-    counts->setLabelFormat(QStringLiteral("%d"));
+    QFont small = categories->labelsFont();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    categories->setLabelsFont(small);
+    auto* counts = countAxis(qMax(qMax(f.active, f.deactivated), qMax(f.expired, f.locked)));
     states->addAxis(categories, Qt::AlignBottom);
     states->addAxis(counts, Qt::AlignLeft);
     bars->attachAxis(categories);
@@ -136,9 +157,7 @@ void TPanoramaSeguridad::Carga()
     auto* days = new QDateTimeAxis;
     days->setFormat(QStringLiteral("dd/MM"));
     days->setTickCount(7);
-    auto* number = new QValueAxis;
-    number->setRange(0, qMax(1, most) * 1.15);
-    number->setLabelFormat(QStringLiteral("%d"));
+    auto* number = countAxis(most);
     tries->addAxis(days, Qt::AlignBottom);
     tries->addAxis(number, Qt::AlignLeft);
     line->attachAxis(days);
