@@ -11,6 +11,7 @@
 #include "data/Values.h"
 #include "screens/profiles/mdlOperacion.h"
 #include "screens/users/frmPortalTrabajador.h"
+#include "suitedb/SuiteDb.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const int wanted = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5000;
+    suitedb::registerProcedures();
     MessageBox::setTestMode(true); // boxes are recorded, not waited for
     AppData::createStartupSlots();
     DataSource source;
@@ -65,52 +67,70 @@ int main(int argc, char** argv)
     const double carga = ms(t);
     const int candidatos = w.arrayTrabajadores->array().count();
 
-    // The name filter whose rows come nearest the number wanted.
+    // The name filter (alone or with a company) whose rows come nearest the number wanted.
     ArrayGrid* grid = w.arrayTrabajadores;
-    QString filtro;
+    QString filtro, filtroEmpresa;
     int mejor = -1;
-    for (const char* word : {"garcia lopez", "garcia", "lopez", "martinez", "hernandez", "perez", "ana ",
-                             "luis", "maria", "jose", "sanchez", "ramirez", "torres", "flores", "cruz"}) {
-        grid->proxy()->setFilter(2, QString::fromLatin1(word));
-        const int n = grid->shownCount();
-        if (n > 0 && (mejor < 0 || qAbs(n - wanted) < qAbs(mejor - wanted))) {
-            mejor = n;
-            filtro = QString::fromLatin1(word);
+    for (const char* word :
+         {"luis", "rosa", "ana", "jorge", "claudia", "manuel", "flores", "garza", "cruz"}) {
+        for (const char* company : {"", "1", "2", "3", "4"}) {
+            grid->proxy()->setFilter(0, QString::fromLatin1(company));
+            grid->proxy()->setFilter(2, QString::fromLatin1(word));
+            const int n = grid->shownCount();
+            if (n > 0 && (mejor < 0 || qAbs(n - wanted) < qAbs(mejor - wanted))) {
+                mejor = n;
+                filtro = QString::fromLatin1(word);
+                filtroEmpresa = QString::fromLatin1(company);
+            }
         }
     }
+    grid->proxy()->setFilter(0, filtroEmpresa);
     grid->proxy()->setFilter(2, filtro);
     const QList<int> filas = grid->shownRows();
 
+    auto guardadas = [&] {
+        return Query::rows(
+                   &source,
+                   QStringLiteral("select count(*) from perfil_empleados where idPerfil=%1").arg(perfil))
+            .at(1, 1)
+            .toInt();
+    };
+    const RowArray& todas = grid->array();
+    // The plain loop runs before and after the window, so neither side gains from a warm cache.
+    auto bucle = [&] {
+        op.EliminarTodosEmpleadoPerfil(perfil);
+        QElapsedTimer b;
+        b.start();
+        for (int r : filas)
+            op.AsignarPerfilEmpleado(perfil, todas.at(r, 1).toLongLong(), todas.at(r, 2).toLongLong());
+        return ms(b);
+    };
+    const double bucle1 = bucle();
+    const int guardadasBucle = guardadas();
+
+    op.EliminarTodosEmpleadoPerfil(perfil);
     t.restart();
     w.btnAgregarTodos->click();
     const double ventana = ms(t);
-    const int guardadasVentana =
-        Query::rows(&source,
-                    QStringLiteral("select count(*) from perfil_empleados where idPerfil=%1").arg(perfil))
-            .at(1, 1)
-            .toInt();
-
-    op.EliminarTodosEmpleadoPerfil(perfil);
-    const RowArray& todas = grid->array();
+    const int guardadasVentana = guardadas();
     t.restart();
-    for (int r : filas)
-        op.AsignarPerfilEmpleado(perfil, todas.at(r, 1).toLongLong(), todas.at(r, 2).toLongLong());
-    const double bucle = ms(t);
-    const int guardadasBucle =
-        Query::rows(&source,
-                    QStringLiteral("select count(*) from perfil_empleados where idPerfil=%1").arg(perfil))
-            .at(1, 1)
-            .toInt();
+    w.CargarRegistrados(0);
+    const double recarga = ms(t);
+
+    const double bucle2 = bucle();
+    const double bucleMedio = (bucle1 + bucle2) / 2;
 
     op.EliminarTodosEmpleadoPerfil(perfil);
     source.Execute(QStringLiteral("delete from perfiles where idPerfil=%1").arg(perfil));
 
     out << "Cargar Empleados (all companies): " << candidatos << " candidates in " << qRound(carga)
         << " ms\n";
-    out << "filter \"" << filtro << "\" leaves " << filas.size() << " rows\n";
+    out << "filter: name \"" << filtro << "\", company \"" << filtroEmpresa << "\" leaves " << filas.size()
+        << " rows\n";
     out << "Agregar Selección: " << guardadasVentana << " stored in " << qRound(ventana) << " ms\n";
-    out << "plain loop of AsignarPerfilEmpleado: " << guardadasBucle << " stored in " << qRound(bucle)
-        << " ms\n";
-    out << "ratio window / loop: " << QString::number(ventana / bucle, 'f', 2) << "\n";
-    return guardadasVentana == filas.size() && guardadasBucle == filas.size() ? 0 : 1;
+    out << "  of which the one reload of the assigned grid: " << qRound(recarga) << " ms\n";
+    out << "plain loop of AsignarPerfilEmpleado: " << guardadasBucle << " stored in " << qRound(bucle1)
+        << " ms before, " << qRound(bucle2) << " ms after\n";
+    out << "ratio window / loop: " << QString::number(ventana / bucleMedio, 'f', 2) << "\n";
+    return !filas.isEmpty() && guardadasVentana == filas.size() && guardadasBucle == filas.size() ? 0 : 1;
 }

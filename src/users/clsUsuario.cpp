@@ -4,6 +4,7 @@
 #include "data/DataSource.h"
 #include "data/ErrorDisplay.h"
 #include "data/Query.h"
+#include "data/ResultSet.h"
 #include "data/Values.h"
 #include "ui/MessageBox.h"
 
@@ -149,7 +150,7 @@ bool clsUsuario::Borrar()
     return true;
 }
 
-QString clsUsuario::sentenciaBitacora(const QString& funcion, const QString& opcion, const QString& afectado)
+QString clsUsuario::bitacoraStatement(const QString& funcion, const QString& opcion, const QString& afectado)
 {
     return QStringLiteral("Insert into bitacora values (") + Values::picture9(ObtenEmpresa()) +
            QStringLiteral(",  GETDATE()  , ") + q(Values::timeHms(QTime::currentTime())) +
@@ -160,19 +161,15 @@ QString clsUsuario::sentenciaBitacora(const QString& funcion, const QString& opc
 
 void clsUsuario::Bitacora(const QString& funcion, const QString& opcion, const QString& afectado)
 {
-    execute(sentenciaBitacora(funcion, opcion, afectado));
+    execute(bitacoraStatement(funcion, opcion, afectado));
 }
 
-bool clsUsuario::Bitacora(const QString& funcion, const QString& opcion, const QString& afectado,
-                          DbError* error)
+bool clsUsuario::BitacoraQuietly(const QString& funcion, const QString& opcion, const QString& afectado)
 {
     DataSource* ds = source();
-    ResultSet ignored;
-    if (!ds) {
-        *error = DbError{QStringLiteral("No hay una fuente de datos para la instrucción."), 0};
-        return false;
-    }
-    return ds->runQuietly(sentenciaBitacora(funcion, opcion, afectado), &ignored, error);
+    ResultSet none;
+    DbError error;
+    return ds && ds->runQuietly(bitacoraStatement(funcion, opcion, afectado), &none, &error);
 }
 
 bool clsUsuario::Existe(const QString& nombre)

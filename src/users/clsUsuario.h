@@ -6,7 +6,6 @@
 #include <functional>
 
 class DataSource;
-struct DbError;
 class QObject;
 
 // One user of the suite: the fields of its row of `usuarios`, the writing of that row, of the password
@@ -72,8 +71,8 @@ public:
     // One audit row; the actor is this object's user. `afectado` names the user the action was done
     // to, when it was done to another one.
     void Bitacora(const QString& funcion, const QString& opcion, const QString& afectado = QString());
-    // The same row inside the caller's guarded block: a failure is not shown; it is the answer.
-    bool Bitacora(const QString& funcion, const QString& opcion, const QString& afectado, DbError* error);
+    // The same row without showing a failure, for callers that say it their own way.
+    bool BitacoraQuietly(const QString& funcion, const QString& opcion, const QString& afectado = QString());
 
     // The windows' refusal of a typed password that cannot be stored: the message to show, or an
     // empty text when every character has its Windows-1252 byte.
@@ -84,8 +83,8 @@ public:
 
 private:
     DataSource* source() const;
-    QString sentenciaBitacora(const QString& funcion, const QString& opcion, const QString& afectado);
     bool execute(const QString& statement) const;
+    QString bitacoraStatement(const QString& funcion, const QString& opcion, const QString& afectado);
     // The first column of the first row of a policy query; null when there is no row.
     QVariant firstValue(const QString& statement) const;
 

@@ -1,9 +1,9 @@
-#include "support/SuiteFixture.h"
 #include "screens/profiles/frmBusEmpresas.h"
 #include "screens/profiles/mdlOperacion.h"
 #include "screens/users/frmBusPerfil.h"
 #include "screens/users/frmPortalTrabajador.h"
 #include "screens/users/frmUsuarios.h"
+#include "support/SuiteFixture.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
@@ -305,6 +305,27 @@ private slots:
         QCOMPARE(w->arrayRegistrados->array().count(), 5);
     }
 
+    // A long selection goes through the progress window: every row once, the grid read once at the end.
+    void agregarSeleccionOfManyRows()
+    {
+        for (int c = 100; c < 400; ++c)
+            QVERIFY(s->exec(QStringLiteral("insert into empleados (empresa, codigo, nombre, estatus) values "
+                                           "(2, %1, 'EMPLEADO %1', 'A')")
+                                .arg(c)));
+        auto w = open();
+        QVERIFY(w);
+        choose(*w, portal);
+        load(*w);
+        w->arrayTrabajadores->setFilterText(3, QStringLiteral("empleado"));
+        QTRY_COMPARE(w->arrayTrabajadores->shownCount(), 300);
+        w->btnAgregarTodos->click();
+        QCOMPARE(stored(portal).size(), 300);
+        QCOMPARE(s->log.starting(QStringLiteral("exec AsignarPerfilEmpleado")).size(), 300);
+        QCOMPARE(s->log.starting(QStringLiteral("exec usuariosEmpleadosAsignadosAPerfil")).size(), 1);
+        QCOMPARE(w->arrayRegistrados->array().count(), 300);
+        QVERIFY(MessageBox::shown().isEmpty());
+    }
+
     void addingOne()
     {
         auto w = open();
@@ -395,23 +416,25 @@ private slots:
     // Both outcomes are reported; when the grid shows fewer than the profile holds, the user is asked first.
     void removingAll_data()
     {
-        QTest::addColumn<bool>("narrowed");
+        QTest::addColumn<int>("narrowed"); // 0 no, 1 by the filter bar, 2 by a company
         QTest::addColumn<bool>("answerYes");
         QTest::addColumn<bool>("fails");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<int>("left");
         const QString ask = QStringLiteral("Se eliminarán todos los empleados del perfil, también los que no "
                                            "se muestran. ¿Desea continuar?");
-        QTest::newRow("all shown") << false << false << false << QStringList{"Empleados Eliminados"} << 0;
-        QTest::newRow("fails") << false << false << true
+        QTest::newRow("all shown") << 0 << false << false << QStringList{"Empleados Eliminados"} << 0;
+        QTest::newRow("fails") << 0 << false << true
                                << QStringList{"Algunos empleados no pudieron ser eliminados"} << 3;
-        QTest::newRow("narrowed, no") << true << false << false << QStringList{ask} << 3;
-        QTest::newRow("narrowed, yes")
-            << true << true << false << QStringList{ask, "Empleados Eliminados"} << 0;
+        QTest::newRow("filtered, no") << 1 << false << false << QStringList{ask} << 3;
+        QTest::newRow("filtered, yes") << 1 << true << false << QStringList{ask, "Empleados Eliminados"} << 0;
+        QTest::newRow("one company, no") << 2 << false << false << QStringList{ask} << 3;
+        QTest::newRow("one company, yes")
+            << 2 << true << false << QStringList{ask, "Empleados Eliminados"} << 0;
     }
     void removingAll()
     {
-        QFETCH(bool, narrowed);
+        QFETCH(int, narrowed);
         QFETCH(bool, answerYes);
         QFETCH(bool, fails);
         QFETCH(QStringList, messages);
@@ -422,9 +445,14 @@ private slots:
         auto w = open();
         QVERIFY(w);
         choose(*w, portal);
-        if (narrowed) {
+        if (narrowed == 1) {
             w->arrayRegistrados->setFilterText(3, QStringLiteral("garcia"));
             QTRY_COMPARE(w->arrayRegistrados->shownCount(), 1);
+        } else if (narrowed == 2) {
+            chooseCompany(*w, 1);
+            w->btnCargaEmpleado->click();
+            MessageBox::clear();
+            QCOMPARE(w->arrayRegistrados->shownCount(), 2);
         }
         if (answerYes)
             MessageBox::setNextAnswer(MessageBox::Yes);
@@ -440,7 +468,7 @@ private slots:
             QCOMPARE(boxes.first().kind, MessageBox::QuestionNoDefault);
         QCOMPARE(stored(portal).size(), left);
         QCOMPARE(stored(portal2), QStringList{"1/1"});
-        QCOMPARE(w->arrayRegistrados->array().count(), left);
+        QCOMPARE(w->arrayRegistrados->array().count(), narrowed == 2 ? qMin(left, 2) : left);
     }
 
     void removingAllWithoutAProfile()

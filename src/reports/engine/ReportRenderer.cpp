@@ -4,8 +4,12 @@
 
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
+
+#include <array>
 
 namespace report {
 
@@ -60,6 +64,61 @@ QList<QPair<QString, QString>> parseText(const QString& text)
     if (!literal.isEmpty() || parts.isEmpty())
         parts.append({literal, QString()});
     return parts;
+}
+
+// A font's glyphs for Latin text, looked up once: a line of such text is drawn as a run of glyphs at
+// positions the engine computes, with no shaping per line (the PDF keeps it as text all the same).
+struct GlyphFont
+{
+    explicit GlyphFont(const QFont& font, double pixelSize) : raw(QRawFont::fromFont(font))
+    {
+        raw.setPixelSize(pixelSize);
+        glyph.fill(0);
+        advance.fill(-1);
+    }
+    // False when the text holds a character outside the table or without a glyph.
+    bool run(const QString& text, QPointF origin, QGlyphRun* out)
+    {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        glyphs.reserve(text.size());
+        positions.reserve(text.size());
+        double x = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= glyph.size())
+                return false;
+            if (advance[u] < 0) {
+                const QList<quint32> g = raw.glyphIndexesForString(QString(c));
+                if (g.size() != 1 || (g[0] == 0 && u != ' '))
+                    return false;
+                glyph[u] = g[0];
+                advance[u] = raw.advancesForGlyphIndexes(g).value(0).x();
+            }
+            glyphs.append(glyph[u]);
+            positions.append(QPointF(origin.x() + x, origin.y()));
+            x += advance[u];
+        }
+        out->setRawFont(raw);
+        out->setGlyphIndexes(glyphs);
+        out->setPositions(positions);
+        return true;
+    }
+    QRawFont raw;
+    std::array<quint32, 0x250> glyph;
+    std::array<double, 0x250> advance;
+};
+
+GlyphFont& glyphFont(const Font& font)
+{
+    // Reports are made on the user-interface thread only.
+    static QHash<QString, std::shared_ptr<GlyphFont>> fonts;
+    const QString key =
+        QStringLiteral("%1|%2|%3|%4").arg(font.family).arg(font.size).arg(font.bold).arg(font.italic);
+    auto it = fonts.find(key);
+    if (it == fonts.end())
+        it = fonts.insert(key, std::make_shared<GlyphFont>(qfontOf(font), font.size * 25.4 / 72));
+    return **it;
 }
 
 } // namespace
@@ -118,21 +177,54 @@ QVariant Renderer::fieldValue(const QString& field)
     return m_data.value(field);
 }
 
-const QFontMetricsF& Renderer::metrics(const Font& font)
+// A font's metrics, with the advance of each Latin character kept: most cells are short texts whose width
+// is their characters' sum, well inside their column, and need no shaping to know it.
+struct Renderer::Measure
 {
+    Measure(const QFont& font, QPaintDevice* device) : fm(font, device) { advance.fill(-1); }
+    double estimate(QStringView text)
+    {
+        double sum = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= advance.size())
+                return -1;
+            if (advance[u] < 0)
+                advance[u] = fm.horizontalAdvance(c);
+            sum += advance[u];
+        }
+        return sum;
+    }
+    // The width of a text; exact unless it is clearly narrower than `room`.
+    double width(const QString& text, double room)
+    {
+        const double e = estimate(text);
+        if (e >= 0 && e < room * 0.95)
+            return e;
+        return fm.horizontalAdvance(text);
+    }
+    QFontMetricsF fm;
+    std::array<double, 0x250> advance;
+};
+
+Renderer::Measure& Renderer::measure(const Font& font)
+{
+    if (Measure* known = m_measureOf.value(&font))
+        return *known;
     const QString key =
         QStringLiteral("%1|%2|%3|%4").arg(font.family).arg(font.size).arg(font.bold).arg(font.italic);
-    auto it = m_metrics.find(key);
-    if (it == m_metrics.end())
-        it = m_metrics.insert(key, std::make_shared<QFontMetricsF>(qfontOf(font), &m_measureDevice));
+    auto it = m_measures.find(key);
+    if (it == m_measures.end())
+        it = m_measures.insert(key, std::make_shared<Measure>(qfontOf(font), &m_measureDevice));
+    m_measureOf.insert(&font, it->get());
     return **it;
 }
 
 QString Renderer::expand(const QString& text, const QString& format, const Context& ctx)
 {
-    auto it = m_parsed.constFind(text);
+    auto it = m_parsed.constFind(&text);
     if (it == m_parsed.constEnd())
-        it = m_parsed.insert(text, parseText(text));
+        it = m_parsed.insert(&text, parseText(text));
     QString out;
     for (const auto& [literal, ref] : *it) {
         out += literal;
@@ -164,8 +256,9 @@ QString Renderer::expand(const QString& text, const QString& format, const Conte
 void Renderer::layoutText(const Object& o, const QString& text, double top, double availableHeight,
                           DrawOp* op)
 {
-    const QFontMetricsF& fm = metrics(o.font);
-    const double pad = o.frame || o.fill.isValid() ? 0.8 : 0.3;
+    Measure& m = measure(o.font);
+    const QFontMetricsF& fm = m.fm;
+    const double pad = o.frame || o.fill.isValid() ? 1.0 : 0.8;
     const double width = qMax(1.0, o.rect.width() - 2 * pad) / kMmPerMeasureUnit;
     const double lineHeight = fm.lineSpacing() * kMmPerMeasureUnit;
     QStringList lines;
@@ -194,7 +287,7 @@ void Renderer::layoutText(const Object& o, const QString& text, double top, doub
         QString t = text;
         if (t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r')))
             t = t.simplified();
-        lines.append(fm.horizontalAdvance(t) <= width ? t : fm.elidedText(t, Qt::ElideRight, width));
+        lines.append(m.width(t, width) <= width ? t : fm.elidedText(t, Qt::ElideRight, width));
     }
     const double blockHeight = lines.size() * lineHeight;
     const double height = qMax(o.rect.height(), blockHeight);
@@ -208,7 +301,7 @@ void Renderer::layoutText(const Object& o, const QString& text, double top, doub
     for (const QString& line : lines) {
         double x = op->rect.left() + pad;
         if (o.align & (Qt::AlignRight | Qt::AlignHCenter)) {
-            const double free = width * kMmPerMeasureUnit - fm.horizontalAdvance(line) * kMmPerMeasureUnit;
+            const double free = (width - m.width(line, width)) * kMmPerMeasureUnit;
             x += o.align & Qt::AlignRight ? free : free / 2;
         }
         op->lines.append(line);
@@ -417,6 +510,8 @@ void Renderer::paint(QPainter& painter, const Page& page, double dpi)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     QHash<QString, QImage> pictures;
+    const Font* current = nullptr;
+    GlyphFont* glyphs = nullptr;
     for (const DrawOp& op : page.ops) {
         switch (op.kind) {
         case ObjectKind::Text: {
@@ -427,13 +522,24 @@ void Renderer::paint(QPainter& painter, const Page& page, double dpi)
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(op.rect);
             }
-            QFont f = qfontOf(op.font);
-            f.setPointSizeF(op.font.size * 25.4 / dpi);
-            painter.setFont(f);
+            if (!current || current->size != op.font.size || current->bold != op.font.bold ||
+                current->italic != op.font.italic || current->family != op.font.family) {
+                QFont f = qfontOf(op.font);
+                f.setPointSizeF(op.font.size * 25.4 / dpi);
+                painter.setFont(f);
+                current = &op.font;
+                glyphs = &glyphFont(op.font);
+            }
             painter.setPen(op.color);
-            for (int i = 0; i < op.lines.size(); ++i)
-                if (!op.lines[i].isEmpty())
+            QGlyphRun run;
+            for (int i = 0; i < op.lines.size(); ++i) {
+                if (op.lines[i].isEmpty())
+                    continue;
+                if (glyphs->raw.isValid() && glyphs->run(op.lines[i], op.origins[i], &run))
+                    painter.drawGlyphRun(QPointF(0, 0), run);
+                else
                     painter.drawText(op.origins[i], op.lines[i]);
+            }
             break;
         }
         case ObjectKind::Line:

@@ -92,7 +92,8 @@ private:
     double bandHeight(const Band& band, const Context& ctx, bool measure);
     void placeBand(const Band& band, double y, const Context& ctx, Page* out);
     QString expand(const QString& text, const QString& format, const Context& ctx);
-    const QFontMetricsF& metrics(const Font& font);
+    struct Measure;
+    Measure& measure(const Font& font);
     void layoutText(const Object& o, const QString& text, double top, double availableHeight, DrawOp* op);
 
     Template m_template;
@@ -103,8 +104,9 @@ private:
     int m_rows = 0;
     int m_pos = -1; // the data set's current row, -1 before the first call
     QImage m_measureDevice;
-    QHash<QString, std::shared_ptr<QFontMetricsF>> m_metrics;
-    QHash<QString, QList<QPair<QString, QString>>> m_parsed;
+    QHash<QString, std::shared_ptr<Measure>> m_measures;
+    QHash<const Font*, Measure*> m_measureOf; // the template's fonts, found by address
+    QHash<const QString*, QList<QPair<QString, QString>>> m_parsed; // the template's texts, by address
     QString m_today, m_now;
     bool m_dataBandGrows = false;
 };

@@ -67,10 +67,12 @@ TReportDesigner::TReportDesigner(const QString& path, const report::Template& in
     left->addWidget(new QLabel(QStringLiteral("Campos de \"Datos\""), this));
     m_fields = new QListWidget(this);
     m_fields->setObjectName(QStringLiteral("lstCampos"));
+    m_fields->setMaximumWidth(200);
     for (const QString& f : m_data.fields())
         m_fields->addItem(f);
     left->addWidget(m_fields, 1);
     auto* add = button(this, QStringLiteral("btnAgregar"), QStringLiteral("Agregar columna"));
+    add->setMaximumWidth(200);
     left->addWidget(add);
 
     auto* middle = new QVBoxLayout;
@@ -92,6 +94,11 @@ TReportDesigner::TReportDesigner(const QString& path, const report::Template& in
                                           QStringLiteral("Ancho (mm)"), QStringLiteral("Alineación"),
                                           QStringLiteral("Formato")});
     m_columns->horizontalHeader()->setSectionResizeMode(CellCaption, QHeaderView::Stretch);
+    m_columns->setColumnWidth(CellField, 120);
+    m_columns->setColumnWidth(CellWidth, 80);
+    m_columns->setColumnWidth(CellAlign, 95);
+    m_columns->setColumnWidth(CellFormat, 150);
+    m_columns->verticalHeader()->setDefaultSectionSize(26);
     m_columns->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_columns->setSelectionMode(QAbstractItemView::SingleSelection);
     middle->addWidget(m_columns, 1);

@@ -77,20 +77,24 @@ TReportPreview::TReportPreview(const report::Template& t, const report::DataSet&
     layout->setContentsMargins(6, 6, 6, 6);
     auto* bar = new QHBoxLayout;
     layout->addLayout(bar);
-    m_first = toolButton(this, bar, QStringLiteral("btnPrimera"), QStringLiteral("|<"),
-                         QStringLiteral("Primera página"));
-    m_previous = toolButton(this, bar, QStringLiteral("btnAnterior"), QStringLiteral("<"),
-                            QStringLiteral("Página anterior"));
+    const auto narrow = [](QPushButton* b) {
+        b->setMaximumWidth(40);
+        return b;
+    };
+    m_first = narrow(toolButton(this, bar, QStringLiteral("btnPrimera"), QStringLiteral("|<"),
+                                QStringLiteral("Primera página")));
+    m_previous = narrow(toolButton(this, bar, QStringLiteral("btnAnterior"), QStringLiteral("<"),
+                                   QStringLiteral("Página anterior")));
     m_pageBox = new QSpinBox(this);
     m_pageBox->setObjectName(QStringLiteral("spnPagina"));
     m_pageBox->setMinimum(1);
     bar->addWidget(m_pageBox);
     m_pageCount = new QLabel(this);
     bar->addWidget(m_pageCount);
-    m_next = toolButton(this, bar, QStringLiteral("btnSiguiente"), QStringLiteral(">"),
-                        QStringLiteral("Página siguiente"));
-    m_last = toolButton(this, bar, QStringLiteral("btnUltima"), QStringLiteral(">|"),
-                        QStringLiteral("Última página"));
+    m_next = narrow(toolButton(this, bar, QStringLiteral("btnSiguiente"), QStringLiteral(">"),
+                               QStringLiteral("Página siguiente")));
+    m_last = narrow(toolButton(this, bar, QStringLiteral("btnUltima"), QStringLiteral(">|"),
+                               QStringLiteral("Última página")));
     bar->addSpacing(12);
     m_zoomBox = new QComboBox(this);
     m_zoomBox->setObjectName(QStringLiteral("cboZoom"));
@@ -225,6 +229,17 @@ void TReportPreview::resizeEvent(QResizeEvent* event)
     Form::resizeEvent(event);
     if (m_fitWidth && isInitialized())
         fitWidth();
+}
+
+void TReportPreview::showEvent(QShowEvent* event)
+{
+    Form::showEvent(event);
+    // The page fits the width the window really has once it is laid out.
+    layout()->activate();
+    if (m_fitWidth)
+        fitWidth();
+    else
+        refresh();
 }
 
 void TReportPreview::keyPressEvent(QKeyEvent* event)

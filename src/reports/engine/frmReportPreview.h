@@ -41,6 +41,7 @@ public:
 protected:
     void FormInitialize() override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

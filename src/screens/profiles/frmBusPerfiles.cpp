@@ -115,7 +115,7 @@ bool TBusPerfiles::asigna(qlonglong idPerfil)
     const bool hecho =
         corre(QStringLiteral(" insert into perfil_usuarios values (") + Values::picture9(idPerfil) +
               QStringLiteral(", '") + Sql::escape(vId) + QStringLiteral("')")) &&
-        objUsuario->Bitacora(QStringLiteral("B"), QStringLiteral("B4"), vId.trimmed(), &error) &&
+        objUsuario->BitacoraQuietly(QStringLiteral("B"), QStringLiteral("B4"), vId.trimmed()) &&
         corre(QStringLiteral("COMMIT"));
     if (!hecho)
         corre(QStringLiteral("ROLLBACK"));

@@ -221,6 +221,9 @@ void TPortalTrabajador::btnBuscaEmpresaClick()
     txtNombreEmpresa->setText(picker.vIdEmpresa.isEmpty() ? QString()
                                                           : picker.vNombre.trimmed() + QStringLiteral(" - ") +
                                                                 picker.vReferencia.trimmed());
+    // A long name shows from its beginning; the tip has it whole.
+    txtNombreEmpresa->setCursorPosition(0);
+    txtNombreEmpresa->setToolTip(txtNombreEmpresa->text());
 }
 
 void TPortalTrabajador::btnCargaEmpleadosClick()
@@ -275,7 +278,7 @@ void TPortalTrabajador::asignaFilas(const QList<int>& rows)
     const qlonglong idPerfil = perfil();
     mdlOperacion* op = operacion();
     std::unique_ptr<QProgressDialog> progreso;
-    if (rows.size() >= kFilasSinProgreso && !WindowOpener::testMode()) {
+    if (rows.size() >= kFilasSinProgreso) {
         progreso = std::make_unique<QProgressDialog>(QStringLiteral("Agregando empleados al perfil..."),
                                                      QStringLiteral("Detener"), 0, int(rows.size()), this);
         progreso->setWindowTitle(windowTitle());
@@ -321,12 +324,15 @@ void TPortalTrabajador::btnEliminarTodosClick()
 {
     if (!Valida())
         return;
-    // The grid may show fewer than the profile holds (a company, a filter): say so before removing all.
-    const int guardados = operacion()->usuariosCargaEmpleadosPerfil(perfil(), 0).count();
-    if (arrayRegistrados->shownCount() < guardados &&
-        !MessageBox::noYes(
-            QStringLiteral("Se eliminarán todos los empleados del perfil, también los que no se "
-                           "muestran. ¿Desea continuar?")))
+    // The grid may show fewer than the profile holds (a filter typed, a company chosen): say so before
+    // removing all. Only a company makes the stored count worth reading.
+    const int mostrados = arrayRegistrados->shownCount();
+    const bool ocultos =
+        mostrados < arrayRegistrados->array().count() ||
+        (empresa() != 0 && mostrados < operacion()->usuariosCargaEmpleadosPerfil(perfil(), 0).count());
+    if (ocultos && !MessageBox::noYes(
+                       QStringLiteral("Se eliminarán todos los empleados del perfil, también los que no se "
+                                      "muestran. ¿Desea continuar?")))
         return;
     if (operacion()->EliminarTodosEmpleadoPerfil(perfil()))
         MessageBox::information(QStringLiteral("Empleados Eliminados"));

@@ -1,0 +1,79 @@
+#include "reports/QueryDataSet.h"
+#include "reports/engine/ReportTemplate.h"
+#include "reports/engine/TemplateXml.h"
+#include "support/SuiteFixture.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+// The shipped templates against the procedures that feed them: every field they print is a column the
+// procedure returns, under its number, and none of them prints a password.
+class TestTemplates : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void templatesMatchTheirProcedures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("EmpresasPorPerfil") << "EmpresasPorPerfil.fr3"
+                                           << " exec usuariosEmpresasPorPerfil 1,'1,2'";
+        QTest::newRow("reporteEquipos") << "reporteEquipos.fr3"
+                                        << " exec usuariosReporteEquipos ";
+        QTest::newRow("EmpresasPorUsuario") << "EmpresasPorUsuario.fr3"
+                                            << " exec usuariosEmpresasPorUsuarioReporte @usuario=''";
+        QTest::newRow("bitacoraPorFecha") << "bitacoraPorFecha.fr3"
+                                          << " exec reporteBitacoraPorFecha      0,'20000101','20991231'";
+        QTest::newRow("bitacoraPorUsuarios")
+            << "bitacoraPorUsuarios.fr3"
+            << " exec reporteBitacoraPorUsuario 'TODOS','TODOS','TODOS','20000101','20991231'";
+        QTest::newRow("funcionesOpcionesPorSistema") << "funcionesOpcionesPorSistema.fr3"
+                                                     << "exec reporteFuncionesOpcionesPorSistema ''";
+        QTest::newRow("permisosPorUsuario") << "permisosPorUsuario.fr3"
+                                            << "exec reportePerfilesDeUsuario '0'";
+        QTest::newRow("historicoDeUsuario") << "historicoDeUsuario.fr3"
+                                            << "exec reporteHistoricoDeUsuarios '0'";
+        QTest::newRow("usuarioExpiracion") << "usuarioExpiracion.fr3"
+                                           << "exec reporteUsuarioExpiracion ";
+    }
+
+    void templatesMatchTheirProcedures()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, statement);
+        QVERIFY(report::shippedTemplates().contains(name));
+        SuiteFixture db;
+        QVERIFY(db.ready);
+        Query q;
+        q.oDataSource = db.setup.get();
+        q.cSelect = statement;
+        q.lOpen = true;
+        QVERIFY(q.Create());
+        const QStringList fields = QueryDataSet::fieldList(q).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        QVERIFY(!fields.isEmpty());
+
+        QFile file(QStringLiteral(":/FReports/") + name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray xml = file.readAll();
+        report::Template t;
+        QString error;
+        QVERIFY2(report::TemplateXml::parse(xml, &t, &error), qPrintable(error));
+        QVERIFY(t.band(report::BandKind::MasterData));
+        const QRegularExpression ref(QStringLiteral("\\[Datos\\.&quot;(.*?)&quot;\\]"));
+        int refs = 0;
+        for (auto it = ref.globalMatch(QString::fromUtf8(xml)); it.hasNext(); ++refs) {
+            const QString field = it.next().captured(1);
+            QVERIFY2(fields.contains(field),
+                     qPrintable(field + QStringLiteral(" not in ") + fields.join(';')));
+        }
+        QVERIFY(refs >= 2);
+        QVERIFY(!QString::fromUtf8(xml).contains(QStringLiteral("password"), Qt::CaseInsensitive));
+        // Every page shows where it is.
+        QVERIFY(xml.contains("[Page#]") && xml.contains("[TotalPages#]") && xml.contains("[Count]"));
+    }
+};
+
+QTEST_MAIN(TestTemplates)
+#include "tst_templates.moc"
