@@ -13,6 +13,8 @@ void Startup::prepareApplication()
     QApplication::setApplicationName(QStringLiteral("ZEVIroveraze"));
     QApplication::setApplicationDisplayName(QStringLiteral("ZEVIroveraze"));
     QApplication::setApplicationVersion(QStringLiteral(ZV_VERSION));
+    // Lets the desktop match the windows to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("mx.zevi.zeviroveraze"));
     if (QFile::exists(QStringLiteral(":/icons/favicon.svg")))
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/favicon.svg")));
     // The program lives on while a window replaces another, and ends with its last window.

@@ -2,14 +2,18 @@
 
 #include "AppData.h"
 #include "Conecta.h"
+#include "ConnectionKeys.h"
 #include "IniFile.h"
 #include "Startup.h"
+#include "data/ConnectionProbe.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "ui/UiColor.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -53,6 +57,9 @@ TAConfig::TAConfig(QWidget* parent) : Form(parent)
     chkAutentificacion = new CheckBox(this, QStringLiteral("chkAutentificacion"),
                                       QStringLiteral("Autentificación de Windows"), {112, 80, 170, 18});
     btnbuscar = new Button(this, QStringLiteral("btnbuscar"), QStringLiteral("Cargar"), {308, 56, 98, 42});
+    btnProbar =
+        new Button(this, QStringLiteral("btnProbar"), QStringLiteral("Probar conexión"), {308, 31, 98, 22});
+    btnProbar->setToolTip(QStringLiteral("Prueba el servidor y el usuario escritos, sin guardarlos."));
     arrayEmpresas = new ArrayGrid(this, QStringLiteral("arrayEmpresas"), {60, 104, 350, 138});
     arrayEmpresas->setColumns({GridColumn{QStringLiteral("Empresas"), 375, {}, false, {}}});
     arrayEmpresas->setRecordSelector(true);
@@ -67,6 +74,7 @@ TAConfig::TAConfig(QWidget* parent) : Form(parent)
 
     connect(chkAutentificacion, &QCheckBox::clicked, this, &TAConfig::chkAutentificacionClick);
     connect(btnbuscar, &QPushButton::clicked, this, &TAConfig::btnbuscarClick);
+    connect(btnProbar, &QPushButton::clicked, this, &TAConfig::btnProbarClick);
     connect(btnEmpresa, &QPushButton::clicked, this, &TAConfig::btnEmpresaClick);
     connect(btnSalir, &QPushButton::clicked, this, &TAConfig::btnSalirClick);
 }
@@ -148,6 +156,28 @@ void TAConfig::btnbuscarClick()
         return;
     }
     Carga();
+}
+
+void TAConfig::btnProbarClick()
+{
+    if (txtServidor->text().trimmed().isEmpty()) {
+        MessageBox::information(QStringLiteral("Debe indicar un servidor."));
+        return;
+    }
+    // The database the next log-in opens, reached the way Conecta reaches it, with what is typed now.
+    const QString bd = ConnectionKeys::read(ConnectionKeys::MissingAutowin::SqlLogin).database;
+    ConnectionTarget target = ConnectionTarget::fromOleDb(ConnectionStrings::formDataSource(
+        txtUsuario->text(), bd, txtServidor->text(), !chkAutentificacion->isChecked()));
+    target.user = txtUsuario->text();
+    target.password = txtPassword->text();
+    target.odbc = ConnectionKeys::odbc();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ConnectionProbe probe = ConnectionProbe::run(target);
+    QApplication::restoreOverrideCursor();
+    if (probe.ok)
+        MessageBox::information(probe.message(target));
+    else
+        MessageBox::stop(probe.message(target));
 }
 
 void TAConfig::chkAutentificacionClick()

@@ -25,6 +25,7 @@ public:
     EditField* txtPassword;
     CheckBox* chkAutentificacion;
     Button* btnbuscar;
+    Button* btnProbar;
     ArrayGrid* arrayEmpresas;
     Label* oLabel2;
     ImageButton* btnEmpresa;
@@ -37,6 +38,9 @@ public slots:
     void btnEmpresaClick();
     void Carga();
     void btnbuscarClick();
+    // Tries the typed server and login once, writing nothing, and says which driver answered or why
+    // the connection failed.
+    void btnProbarClick();
     void chkAutentificacionClick();
     void Conecta();
 

@@ -1,9 +1,11 @@
 #include "Startup.h"
 #include "StatementRunner.h"
+#include "WorkFolder.h"
 #include "reports/HeadlessReport.h"
 #include "reports/engine/ReportTemplate.h"
 #include "screens/users/frmUsuarios.h"
 #include "suitedb/SuiteDb.h"
+#include "ui/MessageBox.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -17,10 +19,12 @@
 namespace {
 
 const char* const kUsage =
-    "Usage: zeviroveraze [OPTION]\n"
+    "Usage: zeviroveraze [--workdir DIR | --workdir-default] [OPTION]\n"
     "Administration of the users of the suite. Without options, starts the program in the current\n"
     "folder, which holds its config.ini.\n"
     "\n"
+    "  --workdir DIR       work in DIR instead of the current folder (created when missing)\n"
+    "  --workdir-default   work in ~/.local/share/zeviroveraze, as the desktop entry does\n"
     "  --sql STATEMENT     run one statement over the database that ./config.ini names and print its\n"
     "                      rows, tab-separated, under a header line of column names\n"
     "  --report TEMPLATE --sql STATEMENT (--pdf|--csv|--xlsx) OUT\n"
@@ -132,6 +136,9 @@ int main(int argc, char** argv)
     // a report of a million audit rows would spend seconds on it.
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
+    const WorkFolder::Choice workdir = WorkFolder::takeOptions(&argc, argv);
+    if (!workdir.error.isEmpty())
+        return usageError(workdir.error);
     for (int i = 1; i < argc; ++i) {
         if (isOption(argv[i], "--help") || isOption(argv[i], "-h")) {
             std::fputs(kUsage, stdout);
@@ -141,6 +148,16 @@ int main(int argc, char** argv)
             std::printf("zeviroveraze %s\n", ZV_VERSION);
             return 0;
         }
+    }
+    if (QString problem; !WorkFolder::apply(workdir, &problem)) {
+        QTextStream(stderr) << "zeviroveraze: " << problem << "\n";
+        // Started from the menu nobody reads stderr: the window program says it in a box.
+        if (argc == 1) {
+            QApplication app(argc, argv);
+            Startup::prepareApplication();
+            MessageBox::stop(QStringLiteral("No se puede usar la carpeta de trabajo.\n") + problem);
+        }
+        return 1;
     }
     if (argc > 1 && isOption(argv[1], "--report"))
         return headlessReport(argc, argv);

@@ -23,6 +23,8 @@ static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC must use 2-byte SQ
 
 // SQL Server's "The statement has been terminated.", which follows the error that explains it.
 constexpr int kStatementTerminated = 3621;
+constexpr int kCannotOpenDatabase = 4060;
+constexpr int kDatabaseDoesNotExist = 911;
 
 SQLWCHAR* wide(const QString& text)
 {
@@ -455,6 +457,13 @@ bool OdbcEngine::open(DbError* error)
                                    : DbError{records.first().text, records.first().native};
         for (const auto& d : records)
             if (d.native != 0 && d.native != kStatementTerminated) {
+                *error = {d.text, d.native};
+                break;
+            }
+        // FreeTDS reports a missing database as "Login failed" (18456) first and "Cannot open database"
+        // (4060, or 911) after it; the password is not what is wrong then.
+        for (const auto& d : records)
+            if (d.native == kCannotOpenDatabase || d.native == kDatabaseDoesNotExist) {
                 *error = {d.text, d.native};
                 break;
             }

@@ -38,6 +38,12 @@ void Query::Close()
     m_position = 0;
 }
 
+void Query::keepRows(const std::function<bool(const QVariantList&)>& keep)
+{
+    m_result.rows.removeIf([&](const QVariantList& row) { return !keep(row); });
+    m_position = 0;
+}
+
 int Query::FieldCount() const
 {
     return int(m_result.columns.size());

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class DataSource;
 
 // Runs one statement over a data source and holds all of its rows (client-side static). The calling
@@ -50,6 +52,9 @@ public:
     Field oField(int i) const;
 
     const ResultSet& result() const { return m_result; }
+    // Narrows the rows held to those `keep` accepts (0-based values), without running the statement
+    // again; back at the first row.
+    void keepRows(const std::function<bool(const QVariantList&)>& keep);
 
     // Create, RecCount, GetRows in one call: the rows, or none on failure.
     static RowArray rows(DataSource* source, const QString& statement,

@@ -207,6 +207,62 @@ private slots:
         QVERIFY(MessageBox::shown().isEmpty());
     }
 
+    // "Probar conexión" tries what is typed, without saving it, and says what happened in plain words.
+    void probarConexion_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("bd");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("phrases");
+        QTest::newRow("answers") << "{server}"
+                                 << "EMPRESA1" << int(MessageBox::Information)
+                                 << QStringList{"Conexión correcta", "motor integrado (SQLite)", "EMPRESA1"};
+        QTest::newRow("database missing") << "{server}"
+                                          << "BORRADA" << int(MessageBox::Stop)
+                                          << QStringList{"No pudo realizarse la conexión", "Causa probable",
+                                                         "la base de datos \"BORRADA\" no existe",
+                                                         "Detalle del proveedor", "BORRADA.sqlite"};
+        QTest::newRow("no such server") << "sqlite:{missing}"
+                                        << "EMPRESA1" << int(MessageBox::Stop)
+                                        << QStringList{"No existe la carpeta del servidor integrado"};
+    }
+    void probarConexion()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, bd);
+        QFETCH(int, kind);
+        QFETCH(QStringList, phrases);
+        writeIni(QStringLiteral("[CONFIG]\nSERVER=%1\nBD=%2\nID=sa\nPWD=viejo\n").arg(fx->server(), bd));
+        TAConfig w;
+        QVERIFY(w.initialize());
+        MessageBox::clear();
+        const QByteArray before = fileBytes(fx->workDir() + QStringLiteral("/config.ini"));
+        server.replace(QStringLiteral("{server}"), fx->server());
+        server.replace(QStringLiteral("{missing}"), fx->workDir() + QStringLiteral("/nada"));
+        w.txtServidor->setText(server);
+        w.txtPassword->setText(QStringLiteral("nuevo"));
+        QTest::mouseClick(w.btnProbar, Qt::LeftButton);
+        const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(int(boxes[0].kind), kind);
+        for (const QString& phrase : phrases)
+            QVERIFY2(boxes[0].text.contains(phrase), qPrintable(boxes[0].text));
+        QCOMPARE(fileBytes(fx->workDir() + QStringLiteral("/config.ini")), before);
+    }
+
+    void probarConexionWithoutServer()
+    {
+        writeIni(QStringLiteral("[CONFIG]\nSERVER=%1\n").arg(fx->server()));
+        TAConfig w;
+        QVERIFY(w.initialize());
+        MessageBox::clear();
+        w.txtServidor->setText(QStringLiteral("  "));
+        QTest::mouseClick(w.btnProbar, Qt::LeftButton);
+        const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QStringLiteral("Debe indicar un servidor."));
+    }
+
     void checkBoxWritesOnTheUsersClickOnly()
     {
         writeIni(QStringLiteral("[CONFIG]\nSERVER=%1\nAUTOWIN=.F.\n").arg(fx->server()));

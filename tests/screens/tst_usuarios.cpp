@@ -1,3 +1,6 @@
+#include "reports/frmFiltroBitacoraFecha.h"
+#include "reports/frmFiltroBitacoraUsuario.h"
+#include "reports/frmReportes.h"
 #include "screens/profiles/mdlOperacion.h"
 #include "screens/users/frmConfig.h"
 #include "screens/users/frmUsuarioDetalle.h"
@@ -630,8 +633,8 @@ private slots:
         QCOMPARE(w->objUsuario->GetUsuario(), QStringLiteral("ADMINISTRADOR"));
     }
 
-    // Windows of later versions open through the opener and say they are not here yet.
-    void laterWindows_data()
+    // The audit-log windows and the reports menu open with the session handed over, and read their lists.
+    void opensTheReportWindows_data()
     {
         QTest::addColumn<Click>("click");
         QTest::addColumn<QString>("window");
@@ -641,19 +644,26 @@ private slots:
             << Click([](TUsuarios& w) { w.btnBitacoraUsuario->click(); }) << "TFiltroBitacoraUsuario";
         QTest::newRow("reports") << Click([](TUsuarios& w) { w.btnReportes->click(); }) << "TReportes";
     }
-    void laterWindows()
+    void opensTheReportWindows()
     {
         QFETCH(Click, click);
         QFETCH(QString, window);
         auto w = open();
         QVERIFY(w);
-        selectUser(*w, QStringLiteral("JPEREZ"));
-        s->log.take();
         WindowOpener::takeOpened();
+        std::shared_ptr<clsUsuario> handed;
+        WindowOpener::expect([&](Form& f) {
+            if (auto* r = qobject_cast<TReportes*>(&f))
+                handed = r->objUsuario;
+            else if (auto* d = qobject_cast<TFiltroBitacoraFecha*>(&f))
+                handed = d->objusuario;
+            else if (auto* u = qobject_cast<TFiltroBitacoraUsuario*>(&f))
+                handed = u->objusuario;
+        });
         click(*w);
-        QCOMPARE(WindowOpener::takeOpened(), QStringList{"TVentanaPendiente"});
-        QCOMPARE(texts(MessageBox::takeShown()), QStringList{"Disponible próximamente."});
-        QVERIFY(s->log.take().isEmpty());
+        QCOMPARE(handed, w->objUsuario);
+        QCOMPARE(WindowOpener::takeOpened(), QStringList{window});
+        QVERIFY(MessageBox::shown().isEmpty());
     }
 
     void opensThePolicyWindowWithTheSession()

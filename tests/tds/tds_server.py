@@ -2,9 +2,10 @@
 """A loopback SQL Server stand-in for the ODBC tests: just enough TDS 7.4 for FreeTDS to log in and run
 SQL batches, answering with canned results chosen by the batch text.
 
-It never encrypts (the pre-login answer says encryption is not supported), accepts any login, and
-writes one JSON line per thing the client sent (login fields with the password de-obfuscated, batch
-texts) to the log file named on the command line. The first line on stdout is "PORT <n>".
+It never encrypts (the pre-login answer says encryption is not supported), accepts any login but the
+two that login_refusal turns away, and writes one JSON line per thing the client sent (login fields
+with the password de-obfuscated, batch texts) to the log file named on the command line. The first
+line on stdout is "PORT <n>".
 
 Standard library only."""
 
@@ -213,7 +214,13 @@ class Connection:
             if kind == 0x12:
                 self.send(0x04, prelogin_reply())
             elif kind == 0x10:
-                self.record(login_fields(payload))
+                fields = login_fields(payload)
+                self.record(fields)
+                refusal = login_refusal(fields["login"])
+                if refusal:
+                    self.send(0x04, refusal + done(DONE_ERROR))
+                    self.sock.close()
+                    return
                 self.send(0x04, envchange(1, "EMPRESA", "master") + envchange_collation()
                           + info(5701, "Changed database context to 'EMPRESA'.") + loginack()
                           + envchange(4, "4096", "4096") + done())
@@ -256,6 +263,18 @@ def prelogin_reply():
         head += struct.pack(">BHH", token, offset + len(data), len(value))
         data += value
     return head + b"\xFF" + data
+
+
+def login_refusal(login):
+    """The server's answers to a log-in it refuses, as SQL Server words them: the user "rechazado" has a
+    wrong password, and the database "NOEXISTE" does not exist (4060, then 18456, as SQL Server sends)."""
+    if login["user"].lower() == "rechazado":
+        return error(18456, "Login failed for user '%s'." % login["user"], 14)
+    if login["database"].upper() == "NOEXISTE":
+        return (error(4060, 'Cannot open database "%s" requested by the login. The login failed.'
+                      % login["database"], 11)
+                + error(18456, "Login failed for user '%s'." % login["user"], 14))
+    return b""
 
 
 def login_fields(payload):

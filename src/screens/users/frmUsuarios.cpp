@@ -12,6 +12,9 @@
 #include "data/DataSource.h"
 #include "data/Query.h"
 #include "data/Values.h"
+#include "reports/frmFiltroBitacoraFecha.h"
+#include "reports/frmFiltroBitacoraUsuario.h"
+#include "reports/frmReportes.h"
 #include "screens/profiles/frmBusPerfiles.h"
 #include "screens/profiles/frmPerfiles.h"
 #include "screens/profiles/mdlOperacion.h"
@@ -579,17 +582,26 @@ void TUsuarios::btnConfiguracionClick()
 
 void TUsuarios::btnBitacoraClick()
 {
-    abrePendiente(QStringLiteral("TFiltroBitacoraFecha"));
+    TFiltroBitacoraFecha bitacora(this);
+    bitacora.ocnx = oCnx;
+    bitacora.objusuario = objUsuario;
+    WindowOpener::openModal(bitacora);
 }
 
 void TUsuarios::btnBitacoraUsuarioClick()
 {
-    abrePendiente(QStringLiteral("TFiltroBitacoraUsuario"));
+    TFiltroBitacoraUsuario bitacora(this);
+    bitacora.ocnx = oCnx;
+    bitacora.objusuario = objUsuario;
+    WindowOpener::openModal(bitacora);
 }
 
 void TUsuarios::btnReportesClick()
 {
-    abrePendiente(QStringLiteral("TReportes"));
+    TReportes reportes(this);
+    reportes.oCNX = oCnx;
+    reportes.objUsuario = objUsuario;
+    WindowOpener::openModal(reportes);
 }
 
 void TUsuarios::BtnBmp1Click()

@@ -1,0 +1,131 @@
+// The audit log by date over a large log, as the administrator meets it: "Cargar" over every company
+// and every date until the rows are in the grid and it has painted, then a scroll to the last row and
+// a sort by user to show the window still answers; with "print N", "Imprimir" of the first N rows of
+// the log (by date range) until the PDF is written.
+//   cd DEMO && QT_QPA_PLATFORM=offscreen BUILD/bench/bench_bitacora [load | print N]
+// DEMO from: zeviroveraze --demo DEMO --audit 1000000. Run under /usr/bin/time -v for peak memory.
+#include "app/AppData.h"
+#include "app/Conecta.h"
+#include "data/DataSource.h"
+#include "data/Query.h"
+#include "data/Values.h"
+#include "reports/engine/frmReportPreview.h"
+#include "reports/frmFiltroBitacoraFecha.h"
+#include "screens/profiles/mdlOperacion.h"
+#include "suitedb/SuiteDb.h"
+#include "ui/ArrayGrid.h"
+#include "ui/Controls.h"
+#include "ui/MessageBox.h"
+#include "ui/WindowOpener.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+#include <ctime>
+
+namespace {
+
+double ms(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Processor time of the process so far, in ms: on a shared machine it says more than the wall clock.
+double cpuMs()
+{
+    return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
+}
+
+// The last day of the log's first `rows` entries, so that printing takes about that many.
+QDate lastDayFor(DataSource& ds, int rows)
+{
+    ResultSet rs;
+    ds.run(QStringLiteral("select top %1 fecha from bitacora order by fecha").arg(rows), &rs);
+    return rs.rows.isEmpty() ? QDate(2100, 1, 1) : rs.rows.last().first().toDate();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("ZEVIroveraze"));
+    QTextStream out(stdout);
+    const bool print = argc > 1 && QLatin1String(argv[1]) == QLatin1String("print");
+    const int printRows = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 50000;
+
+    suitedb::registerProcedures();
+    AppData::createStartupSlots();
+    MessageBox::installDataErrorHandler();
+    MessageBox::setTestMode(true); // "Consulta terminada" is recorded, not waited for
+    DataSource ds;
+    Conecta(&ds);
+    if (!ds.isConnected()) {
+        out << "no database: run in a demo folder\n";
+        return 1;
+    }
+    mdlOperacion operacion;
+    AppData::setObject(QStringLiteral("oOperacion"), &operacion);
+
+    TFiltroBitacoraFecha w;
+    w.initialize();
+    w.show();
+    QApplication::processEvents();
+    w.dtpDe->setDate(QDate(1900, 1, 1));
+    w.dtpA->setDate(QDate(2100, 12, 31));
+
+    if (!print) {
+        QElapsedTimer t;
+        double c0 = cpuMs();
+        t.start();
+        {
+            // The statement alone (procedure and fetching), for the breakdown.
+            auto q = operacion.BitacoraPorFecha(0, QStringLiteral("19000101"), QStringLiteral("21001231"));
+        }
+        const double query = ms(t);
+        const double queryCpu = cpuMs() - c0;
+        c0 = cpuMs();
+        t.restart();
+        w.btnCargar->click();
+        w.arreglo->repaint();
+        const double load = ms(t);
+        const double loadCpu = cpuMs() - c0;
+        t.restart();
+        w.arreglo->scrollToBottom();
+        w.arreglo->repaint();
+        QApplication::processEvents();
+        const double scroll = ms(t);
+        t.restart();
+        w.arreglo->sortBy(9);
+        w.arreglo->repaint();
+        const double sort = ms(t);
+        out << "statement alone " << qRound(query) << " ms (cpu " << qRound(queryCpu) << ")\n";
+        out << "rows " << w.arreglo->array().count() << "  Cargar " << qRound(load) << " ms (cpu "
+            << qRound(loadCpu) << ")  scroll to end " << qRound(scroll) << " ms  sort by user "
+            << qRound(sort) << " ms\n";
+        return MessageBox::shown().size() == 1 ? 0 : 1;
+    }
+
+    w.dtpA->setDate(lastDayFor(ds, printRows));
+    WindowOpener::setTestMode(true);
+    int pages = 0;
+    double pdfMs = 0;
+    WindowOpener::expect([&](Form& f) {
+        auto* preview = qobject_cast<TReportPreview*>(&f);
+        if (!preview)
+            return;
+        pages = preview->pageCount();
+        QElapsedTimer p;
+        p.start();
+        preview->exportPdf(QStringLiteral("bench_bitacora.pdf"));
+        pdfMs = ms(p);
+    });
+    QElapsedTimer t;
+    t.start();
+    w.btnGenerar->click();
+    const double total = ms(t);
+    out << "to " << Values::dateYmd(w.dtpA->date()) << "  pages " << pages << "  Imprimir to PDF "
+        << qRound(total) << " ms (of which PDF export " << qRound(pdfMs) << " ms)\n";
+    return pages > 0 ? 0 : 1;
+}

@@ -1,0 +1,78 @@
+#include "FiltroReporte.h"
+
+#include "app/clsConexion.h"
+#include "data/ErrorDisplay.h"
+#include "data/Query.h"
+#include "data/Recordset.h"
+#include "reports/engine/GeneraFastReports.h"
+#include "ui/ArrayGrid.h"
+#include "ui/MessageBox.h"
+
+#include <QScreen>
+#include <QWidget>
+
+namespace FiltroReporte {
+
+QString sinInformacion()
+{
+    return QStringLiteral("El Reporte no puede ser generado, no se encontró información.");
+}
+
+QString seleccioneRegistro()
+{
+    return QStringLiteral("Seleccione un registro de la lista.");
+}
+
+RowArray listaPropia(clsConexion& conexion, const QString& statement)
+{
+    Connection* cnx = conexion.Conexion();
+    if (!cnx)
+        return {}; // "CONEXION NO REALIZADA." has been shown; a blank row would pretend a list
+    Recordset rs;
+    DbError error;
+    if (!rs.Open(statement, cnx, &error)) {
+        ErrorDisplay::show(error);
+        return {};
+    }
+    QList<QVariantList> filas;
+    if (rs.Eof()) {
+        filas.append({QString(), QString()});
+        return RowArray(filas);
+    }
+    rs.MoveFirst();
+    while (!rs.Eof()) {
+        filas.append({rs.Fields(0), rs.Fields(1)});
+        rs.MoveNext();
+    }
+    return RowArray(filas);
+}
+
+bool claveSeleccionada(const ArrayGrid* grid, QString* clave)
+{
+    if (grid->currentRow() == 0) {
+        MessageBox::information(seleccioneRegistro());
+        return false;
+    }
+    *clave = grid->GetValue(1).toString();
+    return true;
+}
+
+QPoint aLaVista(const QWidget* window, int left, int top)
+{
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return {left, top};
+    // The frame adds a title bar and borders the window does not know before it is shown.
+    constexpr int kMarco = 40;
+    const QRect area = screen->availableGeometry();
+    const int x = qMax(area.left(), qMin(left, area.right() - window->width() - kMarco / 2));
+    const int y = qMax(area.top(), qMin(top, area.bottom() - window->height() - kMarco));
+    return {x, y};
+}
+
+bool genera(const QString& plantilla, Query& query)
+{
+    return GeneraFastReports(plantilla, QVariant(), &query, false, {});
+}
+
+} // namespace FiltroReporte

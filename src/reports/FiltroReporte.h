@@ -1,0 +1,37 @@
+#pragma once
+
+#include "data/RowArray.h"
+
+#include <QPoint>
+#include <QString>
+
+class ArrayGrid;
+class clsConexion;
+class Query;
+class QWidget;
+
+// What the report windows share: their common messages, the lists read through a window's own
+// connection, and the hand-over of a query to the report engine.
+namespace FiltroReporte {
+
+// The stop box of a report that found no rows.
+QString sinInformacion();
+// A "Por ..." choice whose list has no current row.
+QString seleccioneRegistro();
+
+// Fields 0 and 1 of each record of `statement` run over the window's own connection; one blank row
+// when there is none. Empty when the connection could not be opened (its class has said so) or the
+// statement failed (shown here).
+RowArray listaPropia(clsConexion& conexion, const QString& statement);
+
+// The key (column 1) of the grid's current row into `clave`; false, with the window's message shown,
+// when no row is current.
+bool claveSeleccionada(const ArrayGrid* grid, QString* clave);
+
+// (left, top), moved only as far as needed for a window of this size to show whole on its screen.
+QPoint aLaVista(const QWidget* window, int left, int top);
+
+// Shows the report of `plantilla` over the query's rows; true when it was shown.
+bool genera(const QString& plantilla, Query& query);
+
+} // namespace FiltroReporte
