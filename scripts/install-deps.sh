@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   dpkg-dev desktop-file-utils appstream man-db
   build-essential cmake ninja-build pkg-config clang-format
-  qt6-base-dev qt6-svg-dev libqt6svg6 libqt6sql6-sqlite libqt6sql6-odbc
+  qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libqt6svg6 libqt6sql6-sqlite libqt6sql6-odbc
   libsqlite3-dev zlib1g-dev unixodbc unixodbc-dev tdsodbc libsqliteodbc
   poppler-utils xvfb xauth fonts-dejavu-core
   libxlsxwriter-dev fonts-liberation

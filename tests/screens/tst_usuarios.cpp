@@ -224,10 +224,11 @@ private slots:
         QCOMPARE(w.oMenu->actions().size(), 1);
         QMenu* archivo = w.oMenu->actions()[0]->menu();
         QCOMPARE(w.oMenu->actions()[0]->text(), QStringLiteral("Archivo"));
-        QCOMPARE(archivo->actions().size(), 3);
+        QCOMPARE(archivo->actions().size(), 4);
         QCOMPARE(archivo->actions()[0]->text(), QStringLiteral("&Configurar Impresora"));
-        QVERIFY(archivo->actions()[1]->isSeparator());
-        QCOMPARE(archivo->actions()[2]->text(), QStringLiteral("&Salir"));
+        QCOMPARE(archivo->actions()[1]->text(), QStringLiteral("&Panorama de seguridad"));
+        QVERIFY(archivo->actions()[2]->isSeparator());
+        QCOMPARE(archivo->actions()[3]->text(), QStringLiteral("&Salir"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Usuarios"));
         QCOMPARE(w.backgroundImage(), QStringLiteral("fondousuarios"));
     }

@@ -1,6 +1,7 @@
 #include "frmUsuarios.h"
 
 #include "frmConfig.h"
+#include "frmPanoramaSeguridad.h"
 #include "frmPortalTrabajador.h"
 #include "frmUsuarioDetalle.h"
 #include "frmVentanaPendiente.h"
@@ -249,6 +250,8 @@ void TUsuarios::cargaMenu()
     mnuImpresora =
         archivo->addAction(QStringLiteral("&Configurar Impresora"), this, &TUsuarios::ConfigurarImpresora);
     mnuImpresora->setObjectName(QStringLiteral("mnuImpresora"));
+    archivo->addAction(QStringLiteral("&Panorama de seguridad"), this, &TUsuarios::abrePanorama)
+        ->setObjectName(QStringLiteral("mnuPanorama"));
     archivo->addSeparator();
     mnuSalir = archivo->addAction(QStringLiteral("&Salir"), this, &TUsuarios::btnSalirClick);
     mnuSalir->setObjectName(QStringLiteral("mnuSalir"));
@@ -290,6 +293,33 @@ void TUsuarios::recarga()
     CargaUsuario(filtro());
     // The first row is current now: the buttons and profiles follow it.
     arrEmpleadosChange();
+}
+
+void TUsuarios::abrePanorama()
+{
+    TPanoramaSeguridad panorama(this);
+    panorama.onUserChosen = [this](const QString& user) { seleccionaUsuario(user); };
+    WindowOpener::openModal(panorama);
+}
+
+// A user hidden by "Ver solo activos" is shown by showing them all.
+void TUsuarios::seleccionaUsuario(const QString& user)
+{
+    auto find = [&] {
+        const RowArray& rows = arrayEmpleados->array();
+        for (int i = 1; i <= rows.count(); ++i)
+            if (rows.at(i, 1).toString().trimmed().compare(user, Qt::CaseInsensitive) == 0)
+                return i;
+        return 0;
+    };
+    if (find() == 0 && !optInactivos->isChecked()) {
+        optInactivos->setChecked(true);
+        recarga();
+    }
+    if (const int row = find()) {
+        arrayEmpleados->setCurrentRow(row);
+        arrEmpleadosChange();
+    }
 }
 
 QString TUsuarios::usuarioActual() const

@@ -98,6 +98,8 @@ public slots:
     void ptActivosChange();
     void ptInactivosChange();
     void ConfigurarImpresora();
+    void abrePanorama();
+    void seleccionaUsuario(const QString& user);
 
 protected:
     void FormInitialize() override;

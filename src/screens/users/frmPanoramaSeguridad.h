@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/Form.h"
+#include "users/SecurityOverview.h"
+
+#include <functional>
+
+class ArrayGrid;
+class Button;
+class Label;
+class TabFolder;
+class QChartView;
+
+// The state of the suite's accounts at a glance: users by state and wrong log-in attempts as charts,
+// the users and profiles that need attention as lists.
+class TPanoramaSeguridad : public Form
+{
+    Q_OBJECT
+public:
+    explicit TPanoramaSeguridad(QWidget* parent = nullptr);
+
+    // Set by the opener: called with the user double-clicked in a list of users.
+    std::function<void(const QString&)> onUserChosen;
+    // The day the figures are counted from; today unless a test sets it.
+    QDate today = QDate::currentDate();
+
+    QChartView* chartEstados;
+    QChartView* chartIntentos;
+    Label* lblResumen;
+    TabFolder* tabListas;
+    ArrayGrid* arrayBloqueados;
+    ArrayGrid* arraySemana;
+    ArrayGrid* arrayMes;
+    ArrayGrid* arrayInactivos;
+    ArrayGrid* arrayPerfiles;
+    Button* btnActualizar;
+    Button* btnSalir;
+
+    const SecurityFigures& figures() const { return m_figures; }
+    void Carga();
+
+protected:
+    void FormInitialize() override;
+
+private:
+    void userDoubleClicked(ArrayGrid* grid);
+    SecurityFigures m_figures;
+};
