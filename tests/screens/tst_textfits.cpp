@@ -1,7 +1,19 @@
 #include "app/frmAConfig.h"
 #include "app/frmActualiza.h"
 #include "app/frmLogin.h"
+#include "reports/frmFiltroBitacoraFecha.h"
+#include "reports/frmFiltroBitacoraUsuario.h"
+#include "reports/frmFiltroFunOpt.h"
+#include "reports/frmFiltroHistUsuario.h"
+#include "reports/frmFiltroUsuarioExpiracion.h"
+#include "reports/frmFiltroUsuarioPermisos.h"
+#include "reports/frmReportes.h"
+#include "screens/profiles/frmBusEmpresas.h"
+#include "screens/profiles/frmBusPerfiles.h"
+#include "screens/profiles/frmPerfiles.h"
+#include "screens/users/frmBusPerfil.h"
 #include "screens/users/frmConfig.h"
+#include "screens/users/frmPortalTrabajador.h"
 #include "screens/users/frmUsuarioDetalle.h"
 #include "screens/users/frmUsuarios.h"
 #include "support/SuiteFixture.h"
@@ -36,6 +48,17 @@ template <typename W> std::unique_ptr<Form> plain(const std::shared_ptr<clsUsuar
     return std::make_unique<W>();
 }
 
+// The windows that take the session's user under either of the names the suite gives that slot.
+template <typename W> std::unique_ptr<Form> withSession(const std::shared_ptr<clsUsuario>& session)
+{
+    auto w = std::make_unique<W>();
+    if constexpr (requires { w->objUsuario = session; })
+        w->objUsuario = session;
+    if constexpr (requires { w->objusuario = session; })
+        w->objusuario = session;
+    return w;
+}
+
 std::unique_ptr<Form> detalle(const std::shared_ptr<clsUsuario>& session, const QString& tipo,
                               const QString& id)
 {
@@ -62,6 +85,18 @@ const QList<WindowCase>& windows()
              w->objusuario = s;
              return std::unique_ptr<Form>(std::move(w));
          }},
+        {"TBusPerfil", withSession<TBusPerfil>},
+        {"TBusPerfiles", withSession<TBusPerfiles>},
+        {"TBusEmpresas", withSession<TBusEmpresas>},
+        {"TPortalTrabajador", withSession<TPortalTrabajador>},
+        {"TPerfiles", withSession<TPerfiles>},
+        {"TReportes", withSession<TReportes>},
+        {"TFiltroBitacoraFecha", withSession<TFiltroBitacoraFecha>},
+        {"TFiltroBitacoraUsuario", withSession<TFiltroBitacoraUsuario>},
+        {"TFiltroFunOpt", withSession<TFiltroFunOpt>},
+        {"TFiltroUsuarioPermisos", withSession<TFiltroUsuarioPermisos>},
+        {"TFiltroHistUsuario", withSession<TFiltroHistUsuario>},
+        {"TFiltroUsuarioExpiracion", withSession<TFiltroUsuarioExpiracion>},
     };
     return all;
 }

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPalette>
 #include <QProgressDialog>
 
 namespace {
@@ -60,7 +61,6 @@ TPortalTrabajador::TPortalTrabajador(QWidget* parent) : Form(parent)
 
     grupoFiltro = new GroupBox(this, QStringLiteral("grupoFiltro"), QStringLiteral("1. Seleccione un Perfil"),
                                {4, 0, 1054, 94});
-    grupoFiltro->setStyleSheet(QStringLiteral("QGroupBox::title { color: blue; }"));
     lblPerfil = new Label(grupoFiltro, QStringLiteral("lblPerfil"), QStringLiteral("Número Perfil"),
                           {23, 23, 64, 14});
     txtIdPerfil = new EditField(grupoFiltro, QStringLiteral("txtIdPerfil"), {120, 20, 50, 20});
@@ -93,6 +93,16 @@ TPortalTrabajador::TPortalTrabajador(QWidget* parent) : Form(parent)
     btnCargaEmpleado =
         new ImageButton(grupoFiltro, QStringLiteral("btnCargaEmpleado"), QStringLiteral("Cargar Empleados"),
                         QStringLiteral("users"), {488, 48, 154, 39});
+    // The caption in blue through the palette: a style sheet would give the controls inside the
+    // application's default font instead of the window's, and their texts would overrun their bounds.
+    QPalette titulo = grupoFiltro->palette();
+    titulo.setColor(QPalette::WindowText, Qt::blue);
+    grupoFiltro->setPalette(titulo);
+    for (QWidget* control : grupoFiltro->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        QPalette propio = control->palette();
+        propio.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
+        control->setPalette(propio);
+    }
 
     grupoTodos = new GroupBox(this, QStringLiteral("grupoTodos"),
                               QStringLiteral("2. Seleccione un trabajador"), {4, 96, 1054, 150});
