@@ -499,6 +499,23 @@ bool TPerfiles::confirmaDescartar()
     return !hayCambiosSinGuardar() || MessageBox::noYes(kDescartar);
 }
 
+// The function row shows whether any of its options is held.
+void TPerfiles::marcaFuncionSegunOpciones(const QString& funcion, const RowArray& opciones)
+{
+    bool alguna = false;
+    for (const QVariantList& r : opciones.rows())
+        alguna = alguna || marcado(r.value(0));
+    const int fila = filaFuncion(funcion);
+    if (fila <= 0)
+        return;
+    const int current = oAFunciones->currentRow();
+    RowArray funciones = oAFunciones->array();
+    setMarca(funciones, fila, alguna);
+    oAFunciones->SetArray(funciones);
+    if (current > 0)
+        oAFunciones->setCurrentRow(current);
+}
+
 int TPerfiles::filaFuncion(const QString& funcion) const
 {
     const RowArray& rows = oAFunciones->array();
@@ -914,19 +931,7 @@ void TPerfiles::Acceso_Opc(int row, int column)
     setMarca(rows, row, marca);
     oAOpciones->SetArray(rows);
     oAOpciones->setCurrentRow(row);
-    // The function row shows whether any of its options is held.
-    bool alguna = false;
-    for (const QVariantList& r : rows.rows())
-        alguna = alguna || marcado(r.value(0));
-    const int fila = filaFuncion(funcion);
-    if (fila > 0) {
-        const int current = oAFunciones->currentRow();
-        RowArray funciones = oAFunciones->array();
-        setMarca(funciones, fila, alguna);
-        oAFunciones->SetArray(funciones);
-        if (current > 0)
-            oAFunciones->setCurrentRow(current);
-    }
+    marcaFuncionSegunOpciones(funcion, rows);
 }
 
 void TPerfiles::chkOpcionesChange()
@@ -963,19 +968,9 @@ void TPerfiles::chkOpcionesChange()
     QList<QVariantList> all = rows.rows();
     for (int r : shown)
         all[r - 1][0] = marca ? kMarca : QString();
-    bool alguna = false;
-    for (const QVariantList& r : all)
-        alguna = alguna || marcado(r.value(0));
-    oAOpciones->SetArray(RowArray(std::move(all)));
-    const int fila = filaFuncion(funcion);
-    if (fila > 0) {
-        const int current = oAFunciones->currentRow();
-        RowArray funciones = oAFunciones->array();
-        setMarca(funciones, fila, alguna);
-        oAFunciones->SetArray(funciones);
-        if (current > 0)
-            oAFunciones->setCurrentRow(current);
-    }
+    const RowArray marcadas(std::move(all));
+    oAOpciones->SetArray(marcadas);
+    marcaFuncionSegunOpciones(funcion, marcadas);
 }
 
 void TPerfiles::chkFuncionesClick()

@@ -229,6 +229,7 @@ private:
     static void setMarca(RowArray& rows, int row, bool marca);
     static void instalaImagenes(ArrayGrid* grid, const QString& noConcedido);
     int filaFuncion(const QString& funcion) const;
+    void marcaFuncionSegunOpciones(const QString& funcion, const RowArray& opciones);
 
     QString m_funcionOpciones;
     Estado m_estado[NumAlcances];
