@@ -66,7 +66,7 @@ int grid(int argc, char** argv, const QString& statement)
         columns.append({QStringLiteral("c%1").arg(c + 1), 80, {}, false, {}});
     grid.setColumns(columns);
     grid.SetArray(rows);
-    std::printf("%d rows\n", grid.shownCount());
+    std::printf("%d rows, %.1f MiB held\n", grid.shownCount(), double(rows.store().bytes()) / 1048576.0);
     return rows.isEmpty() ? 1 : 0;
 }
 

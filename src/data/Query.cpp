@@ -93,7 +93,7 @@ QVariant Query::Field::FieldGet() const
     const int pos = m_query->m_position;
     if (m_index < 0 || pos < 0 || pos >= rows.size())
         return {};
-    return rows[pos].value(m_index);
+    return rows.cell(pos, m_index);
 }
 
 RowArray Query::rows(DataSource* source, const QString& statement, const QString& process)

@@ -30,5 +30,5 @@ QVariant Recordset::Fields(int i) const
 {
     if (Eof() || i < 0)
         return {};
-    return m_result.rows[m_position].value(i);
+    return m_result.rows.cell(m_position, i);
 }

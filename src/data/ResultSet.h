@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QList>
+#include "RowStore.h"
+
 #include <QStringList>
 #include <QVariant>
 
@@ -10,8 +11,8 @@
 // QDateTime, or a null QVariant.
 struct ResultSet
 {
-    QStringList columns;      // empty when the statement returned no row set
-    QList<QVariantList> rows; // 0-based here; RowArray gives the 1-based view callers use
+    QStringList columns; // empty when the statement returned no row set
+    RowStore rows;       // 0-based here; RowArray gives the 1-based view callers use
     qint64 rowsAffected = -1;
 
     bool hasColumns() const { return !columns.isEmpty(); }

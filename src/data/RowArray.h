@@ -1,31 +1,28 @@
 #pragma once
 
-#include <QList>
-#include <QVariant>
+#include "RowStore.h"
 
-// The rows of a result as callers read them: rows and columns both counted from 1.
+// The rows of a result as callers read them: rows and columns both counted from 1. Copies share the
+// rows; a row as a list is made when asked for.
 class RowArray
 {
 public:
     RowArray() = default;
-    explicit RowArray(QList<QVariantList> rows) : m_rows(std::move(rows)) {}
+    explicit RowArray(const QList<QVariantList>& rows) : m_rows(rows) {}
+    explicit RowArray(RowStore rows) : m_rows(std::move(rows)) {}
+    RowArray(std::initializer_list<QVariantList> rows) : m_rows(rows) {}
 
     int count() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
-    int columnCount() const { return m_rows.isEmpty() ? 0 : int(m_rows.first().size()); }
+    int columnCount() const { return m_rows.isEmpty() ? 0 : m_rows.rowWidth(0); }
 
     // A null QVariant outside the array, as an empty cell reads.
-    QVariant at(int row, int column) const
-    {
-        if (row < 1 || row > m_rows.size())
-            return {};
-        const QVariantList& r = m_rows[row - 1];
-        return column >= 1 && column <= r.size() ? r[column - 1] : QVariant();
-    }
-    const QVariantList& row(int row) const { return m_rows[row - 1]; } // 0-based inside the row
+    QVariant at(int row, int column) const { return m_rows.cell(row - 1, column - 1); }
+    QVariantList row(int row) const { return m_rows.row(row - 1); } // 0-based inside the row
 
-    const QList<QVariantList>& rows() const { return m_rows; }
+    QList<QVariantList> rows() const { return m_rows.toList(); }
+    const RowStore& store() const { return m_rows; }
 
 private:
-    QList<QVariantList> m_rows;
+    RowStore m_rows;
 };

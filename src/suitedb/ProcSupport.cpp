@@ -71,22 +71,24 @@ QDateTime asDateTime(const QVariant& v)
 
 void columnToDate(ResultSet& rs, int column)
 {
-    for (QVariantList& row : rs.rows) {
-        if (column >= row.size() || row[column].isNull())
-            continue;
-        const QDateTime dt = asDateTime(row[column]);
-        row[column] = dt.isValid() ? QVariant(dt.date()) : QVariant();
-    }
+    rs.rows.mapColumn(column, [](const QVariant& v) {
+        if (v.isNull())
+            return v;
+        if (v.typeId() == QMetaType::QDate)
+            return v;
+        const QDateTime dt = asDateTime(v);
+        return dt.isValid() ? QVariant(dt.date()) : QVariant();
+    });
 }
 
 void columnToDateTime(ResultSet& rs, int column)
 {
-    for (QVariantList& row : rs.rows) {
-        if (column >= row.size() || row[column].isNull())
-            continue;
-        const QDateTime dt = asDateTime(row[column]);
-        row[column] = dt.isValid() ? QVariant(dt) : QVariant();
-    }
+    rs.rows.mapColumn(column, [](const QVariant& v) {
+        if (v.isNull())
+            return v;
+        const QDateTime dt = asDateTime(v);
+        return dt.isValid() ? QVariant(dt) : QVariant();
+    });
 }
 
 bool isTodos(const QString& value)

@@ -119,7 +119,7 @@ void usuarioExpiracion(ProcContext& ctx)
         QStringList{QStringLiteral("usuario"),    QStringLiteral("nombre"),        QStringLiteral("email"),
                     QStringLiteral("expiracion"), QStringLiteral("diasRestantes"), QStringLiteral("estado")};
     columnToDate(rs, 3);
-    for (QVariantList& row : rs.rows) {
+    rs.rows.transformRows([&](QVariantList& row) {
         const QDate expires = row[3].toDate();
         const bool active = row[4].toLongLong() != 0;
         QVariant days;
@@ -137,7 +137,7 @@ void usuarioExpiracion(ProcContext& ctx)
             state = QStringLiteral("Desactivado");
         row[4] = days;
         row.append(state);
-    }
+    });
     ctx.setResult(rs);
 }
 

@@ -469,8 +469,8 @@ bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* 
             row.clear();
             ++handed;
         } else {
-            result->rows.append(std::move(row));
-            row = QVariantList();
+            result->rows.append(row);
+            row.clear();
         }
     }
     if (rc != SQLITE_DONE) {
@@ -480,6 +480,7 @@ bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* 
         return false;
     }
     result->rowsAffected = columns > 0 ? qint64(result->rows.size()) + handed : sqlite3_changes64(db);
+    result->rows.squeeze();
     sqlite3_finalize(st);
     return true;
 }

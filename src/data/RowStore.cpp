@@ -1,0 +1,499 @@
+#include "RowStore.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+using Kind = RowStore::Kind;
+
+constexpr qint64 msPerDay = 86400000;
+// Julian days whose date-time in milliseconds still fits comfortably in 64 bits.
+constexpr qint64 julianLimit = 1000000000;
+
+// One column: per row a kind byte and a number (4 bytes each while every number fits, else 8); a text
+// cell's number is where the text starts in `texts`: its length in characters (7 bits a byte, low
+// first), then its Latin-1 bytes, or its UTF-16 units from an even offset.
+struct Column
+{
+    QByteArray kinds;
+    QByteArray numbers;
+    bool wide = false;
+    QByteArray texts;
+    QList<QVariant> others;
+    // Short texts seen lately, by hash: a repeated one (a user, a system name) is held once.
+    // Each entry is where the text starts times two, plus one when it is UTF-16; -1 when empty.
+    QList<qint64> recent;
+    static constexpr qsizetype recentSize = 4096;
+    static constexpr qsizetype shortText = 64;
+
+    qint64 number(qsizetype r) const
+    {
+        if (wide) {
+            qint64 v;
+            std::memcpy(&v, numbers.constData() + r * 8, 8);
+            return v;
+        }
+        qint32 v;
+        std::memcpy(&v, numbers.constData() + r * 4, 4);
+        return v;
+    }
+
+    static bool fitsNarrow(qint64 v)
+    {
+        return v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
+    }
+
+    void widen()
+    {
+        const qsizetype n = kinds.size();
+        QByteArray wider(n * 8, Qt::Uninitialized);
+        for (qsizetype r = 0; r < n; ++r) {
+            const qint64 v = number(r);
+            std::memcpy(wider.data() + r * 8, &v, 8);
+        }
+        numbers = std::move(wider);
+        wide = true;
+    }
+
+    void push(Kind k, qint64 v)
+    {
+        if (!wide && !fitsNarrow(v))
+            widen();
+        kinds.append(char(k));
+        if (wide) {
+            numbers.append(reinterpret_cast<const char*>(&v), 8);
+        } else {
+            const qint32 n = qint32(v);
+            numbers.append(reinterpret_cast<const char*>(&n), 4);
+        }
+    }
+
+    void set(qsizetype r, Kind k, qint64 v)
+    {
+        if (!wide && !fitsNarrow(v))
+            widen();
+        kinds[r] = char(k);
+        if (wide) {
+            std::memcpy(numbers.data() + r * 8, &v, 8);
+        } else {
+            const qint32 n = qint32(v);
+            std::memcpy(numbers.data() + r * 4, &n, 4);
+        }
+    }
+
+    qint64 addText(const QString& s, Kind* kind)
+    {
+        const qsizetype n = s.size();
+        const auto* units = reinterpret_cast<const char16_t*>(s.utf16());
+        qint64* slot = nullptr;
+        if (n <= shortText) {
+            if (recent.isEmpty())
+                recent.fill(-1, recentSize);
+            slot = recent.data() + (qHash(QStringView(s)) & (recentSize - 1));
+            if (*slot >= 0) {
+                const Kind k = (*slot & 1) ? Kind::Utf16 : Kind::Latin1;
+                if (QAnyStringView::equal(textAt(*slot >> 1, k), QStringView(s))) {
+                    *kind = k;
+                    return *slot >> 1;
+                }
+            }
+        }
+        char16_t all = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            all |= units[i];
+        const bool latin1 = all < 0x100;
+        const qsizetype at = texts.size();
+        if (slot)
+            *slot = at * 2 + (latin1 ? 0 : 1);
+        char length[10];
+        int used = 0;
+        for (quint64 rest = quint64(n);; rest >>= 7) {
+            const quint8 low = quint8(rest & 0x7f);
+            if (rest < 0x80) {
+                length[used++] = char(low);
+                break;
+            }
+            length[used++] = char(low | 0x80);
+        }
+        qsizetype from = at + used;
+        if (!latin1)
+            from += from & 1;
+        texts.resize(from + (latin1 ? n : n * 2));
+        char* out = texts.data();
+        std::memcpy(out + at, length, size_t(used));
+        if (latin1) {
+            char* p = out + from;
+            for (qsizetype i = 0; i < n; ++i)
+                p[i] = char(units[i]);
+        } else {
+            std::memcpy(out + from, units, size_t(n) * 2);
+        }
+        *kind = latin1 ? Kind::Latin1 : Kind::Utf16;
+        return at;
+    }
+
+    QAnyStringView text(qsizetype r, Kind k) const { return textAt(number(r), k); }
+
+    QAnyStringView textAt(qint64 at, Kind k) const
+    {
+        const char* p = texts.constData() + at;
+        qsizetype n = 0;
+        int shift = 0;
+        for (;;) {
+            const quint8 b = quint8(*p++);
+            n |= qsizetype(b & 0x7f) << shift;
+            if (!(b & 0x80))
+                break;
+            shift += 7;
+        }
+        if (k == Kind::Latin1)
+            return QAnyStringView(QLatin1StringView(p, n));
+        if (quintptr(p - texts.constData()) & 1)
+            ++p;
+        return QAnyStringView(QStringView(reinterpret_cast<const char16_t*>(p), n));
+    }
+
+    // The kind and number a value is held as; texts and other values are added to the column.
+    std::pair<Kind, qint64> encode(const QVariant& v)
+    {
+        if (!v.isValid())
+            return {Kind::Null, 0};
+        const void* data = v.constData();
+        switch (v.typeId()) {
+        case QMetaType::Int:
+            return {Kind::Int, *static_cast<const int*>(data)};
+        case QMetaType::LongLong:
+            return {Kind::LongLong, *static_cast<const qlonglong*>(data)};
+        case QMetaType::Double: {
+            qint64 bits;
+            std::memcpy(&bits, data, 8);
+            return {Kind::Double, bits};
+        }
+        case QMetaType::Bool:
+            return {Kind::Bool, *static_cast<const bool*>(data) ? 1 : 0};
+        case QMetaType::QDate: {
+            const QDate& d = *static_cast<const QDate*>(data);
+            if (d.isValid() && qAbs(d.toJulianDay()) < julianLimit)
+                return {Kind::Date, d.toJulianDay()};
+            break;
+        }
+        case QMetaType::QDateTime: {
+            const QDateTime& dt = *static_cast<const QDateTime*>(data);
+            if (dt.isValid() && dt.timeSpec() == Qt::LocalTime && qAbs(dt.date().toJulianDay()) < julianLimit)
+                return {Kind::DateTime,
+                        dt.date().toJulianDay() * msPerDay + dt.time().msecsSinceStartOfDay()};
+            break;
+        }
+        case QMetaType::QTime: {
+            const QTime& t = *static_cast<const QTime*>(data);
+            if (t.isValid())
+                return {Kind::Time, t.msecsSinceStartOfDay()};
+            break;
+        }
+        case QMetaType::QString: {
+            const QString& s = *static_cast<const QString*>(data);
+            if (s.isNull())
+                break;
+            Kind k;
+            const qint64 at = addText(s, &k);
+            return {k, at};
+        }
+        default:
+            break;
+        }
+        others.append(v);
+        return {Kind::Other, others.size() - 1};
+    }
+
+    QVariant decode(qsizetype r) const
+    {
+        const Kind k = Kind(kinds[r]);
+        switch (k) {
+        case Kind::Absent:
+        case Kind::Null:
+            return {};
+        case Kind::Int:
+            return int(number(r));
+        case Kind::LongLong:
+            return qlonglong(number(r));
+        case Kind::Double: {
+            const qint64 bits = number(r);
+            double d;
+            std::memcpy(&d, &bits, 8);
+            return d;
+        }
+        case Kind::Bool:
+            return number(r) != 0;
+        case Kind::Date:
+            return QDate::fromJulianDay(number(r));
+        case Kind::DateTime: {
+            const qint64 v = number(r);
+            qint64 day = v / msPerDay;
+            qint64 ms = v % msPerDay;
+            if (ms < 0) {
+                ms += msPerDay;
+                --day;
+            }
+            return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(ms)));
+        }
+        case Kind::Time:
+            return QTime::fromMSecsSinceStartOfDay(int(number(r)));
+        case Kind::Latin1:
+        case Kind::Utf16:
+            return text(r, k).toString();
+        case Kind::Other:
+            return others[number(r)];
+        }
+        return {};
+    }
+
+    qsizetype bytes() const
+    {
+        return kinds.capacity() + numbers.capacity() + texts.capacity() +
+               others.capacity() * qsizetype(sizeof(QVariant)) +
+               recent.capacity() * qsizetype(sizeof(qint64));
+    }
+
+    void squeeze()
+    {
+        kinds.squeeze();
+        numbers.squeeze();
+        texts.squeeze();
+        recent = QList<qint64>();
+    }
+};
+
+} // namespace
+
+struct RowStore::Data : QSharedData
+{
+    qsizetype rows = 0;
+    QList<Column> columns;
+    qsizetype reserved = 0;
+
+    void addColumn()
+    {
+        Column c;
+        c.kinds = QByteArray(rows, char(Kind::Absent));
+        c.numbers = QByteArray(rows * 4, '\0');
+        c.kinds.reserve(qMax(rows, reserved));
+        c.numbers.reserve(qMax(rows, reserved) * 4);
+        columns.append(std::move(c));
+    }
+
+    void append(const QVariantList& row)
+    {
+        while (columns.size() < row.size())
+            addColumn();
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            Column& col = columns[c];
+            if (c < row.size()) {
+                const auto [k, v] = col.encode(row[c]);
+                col.push(k, v);
+            } else {
+                col.push(Kind::Absent, 0);
+            }
+        }
+        ++rows;
+    }
+};
+
+RowStore::RowStore() : d(new Data) {}
+
+RowStore::RowStore(const QList<QVariantList>& rows) : d(new Data)
+{
+    reserve(rows.size());
+    for (const QVariantList& r : rows)
+        d->append(r);
+}
+
+RowStore::RowStore(std::initializer_list<QVariantList> rows) : d(new Data)
+{
+    for (const QVariantList& r : rows)
+        d->append(r);
+}
+
+RowStore::RowStore(const RowStore& other) = default;
+// A moved-from store keeps the rows (a shared copy): it stays usable, as a moved-from list does.
+RowStore::RowStore(RowStore&& other) noexcept : d(other.d) {}
+RowStore& RowStore::operator=(const RowStore& other) = default;
+RowStore& RowStore::operator=(RowStore&& other) noexcept
+{
+    d = other.d;
+    return *this;
+}
+RowStore::~RowStore() = default;
+
+qsizetype RowStore::size() const
+{
+    return d ? d->rows : 0;
+}
+
+int RowStore::width() const
+{
+    return d ? int(d->columns.size()) : 0;
+}
+
+int RowStore::rowWidth(qsizetype row) const
+{
+    if (!d || row < 0 || row >= d->rows)
+        return 0;
+    int w = int(d->columns.size());
+    while (w > 0 && Kind(d->columns[w - 1].kinds[row]) == Kind::Absent)
+        --w;
+    return w;
+}
+
+RowStore::Kind RowStore::kind(qsizetype row, int column) const
+{
+    if (!d || row < 0 || row >= d->rows || column < 0 || column >= d->columns.size())
+        return Kind::Absent;
+    return Kind(d->columns[column].kinds[row]);
+}
+
+QVariant RowStore::cell(qsizetype row, int column) const
+{
+    if (!d || row < 0 || row >= d->rows || column < 0 || column >= d->columns.size())
+        return {};
+    return d->columns[column].decode(row);
+}
+
+QAnyStringView RowStore::text(qsizetype row, int column) const
+{
+    const Kind k = kind(row, column);
+    if (k != Kind::Latin1 && k != Kind::Utf16)
+        return {};
+    return d->columns[column].text(row, k);
+}
+
+QVariantList RowStore::row(qsizetype r) const
+{
+    QVariantList out;
+    const int w = rowWidth(r);
+    out.reserve(w);
+    for (int c = 0; c < w; ++c)
+        out.append(d->columns[c].decode(r));
+    return out;
+}
+
+QVariantList RowStore::value(qsizetype r) const
+{
+    return r >= 0 && r < size() ? row(r) : QVariantList();
+}
+
+QList<QVariantList> RowStore::toList() const
+{
+    QList<QVariantList> out;
+    out.reserve(size());
+    for (qsizetype r = 0; r < size(); ++r)
+        out.append(row(r));
+    return out;
+}
+
+void RowStore::append(const QVariantList& row)
+{
+    d->append(row);
+}
+
+void RowStore::reserve(qsizetype rows)
+{
+    d->reserved = rows;
+    for (Column& c : d->columns) {
+        c.kinds.reserve(rows);
+        c.numbers.reserve(rows * (c.wide ? 8 : 4));
+    }
+}
+
+void RowStore::clear()
+{
+    d = new Data;
+}
+
+void RowStore::setCell(qsizetype row, int column, const QVariant& value)
+{
+    Q_ASSERT(row >= 0 && row < size() && column >= 0);
+    while (d->columns.size() <= column)
+        d->addColumn();
+    // Cells between the row's end and this one become nulls, as a list grown to reach it would hold.
+    for (int c = rowWidth(row); c < column; ++c)
+        d->columns[c].set(row, Kind::Null, 0);
+    Column& col = d->columns[column];
+    const auto [k, v] = col.encode(value);
+    col.set(row, k, v);
+}
+
+void RowStore::mapColumn(int column, const std::function<QVariant(const QVariant&)>& map)
+{
+    if (column < 0 || column >= width())
+        return;
+    const Column& from = d->columns[column];
+    Column to;
+    to.kinds.reserve(d->rows);
+    to.numbers.reserve(d->rows * 4);
+    for (qsizetype r = 0; r < d->rows; ++r) {
+        if (Kind(from.kinds[r]) == Kind::Absent) {
+            to.push(Kind::Absent, 0);
+            continue;
+        }
+        const auto [k, v] = to.encode(map(from.decode(r)));
+        to.push(k, v);
+    }
+    to.squeeze();
+    d->columns[column] = std::move(to);
+}
+
+void RowStore::transformRows(const std::function<void(QVariantList&)>& change)
+{
+    Data* out = new Data;
+    out->reserved = size();
+    for (qsizetype r = 0; r < size(); ++r) {
+        QVariantList values = row(r);
+        change(values);
+        out->append(values);
+    }
+    d = out;
+}
+
+qsizetype RowStore::removeIf(const std::function<bool(const QVariantList&)>& drop)
+{
+    Data* out = new Data;
+    qsizetype removed = 0;
+    for (qsizetype r = 0; r < size(); ++r) {
+        const QVariantList values = row(r);
+        if (drop(values))
+            ++removed;
+        else
+            out->append(values);
+    }
+    d = out;
+    return removed;
+}
+
+bool RowStore::operator==(const RowStore& other) const
+{
+    if (size() != other.size())
+        return false;
+    for (qsizetype r = 0; r < size(); ++r)
+        if (row(r) != other.row(r))
+            return false;
+    return true;
+}
+
+qsizetype RowStore::bytes() const
+{
+    qsizetype n = 0;
+    for (const Column& c : d->columns)
+        n += c.bytes();
+    return n;
+}
+
+void RowStore::squeeze()
+{
+    for (Column& c : d->columns)
+        c.squeeze();
+}

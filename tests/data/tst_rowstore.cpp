@@ -1,0 +1,213 @@
+#include "data/RowArray.h"
+#include "data/RowStore.h"
+
+#include <QDateTime>
+#include <QTest>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+// The compact rows give back every value exactly as it was put in: same type, same value, same
+// null-ness, wherever in a column it lands.
+class TestRowStore : public QObject
+{
+    Q_OBJECT
+
+    // Same type and value; for texts also null-ness, for doubles the same bits (NaN, -0.0), for
+    // date-times the same zone.
+    static void requireSame(const QVariant& got, const QVariant& want)
+    {
+        QCOMPARE(got.isValid(), want.isValid());
+        QCOMPARE(got.typeId(), want.typeId());
+        QCOMPARE(got.isNull(), want.isNull());
+        switch (want.typeId()) {
+        case QMetaType::Double: {
+            const double a = got.toDouble(), b = want.toDouble();
+            QVERIFY(std::memcmp(&a, &b, sizeof a) == 0);
+            return;
+        }
+        case QMetaType::QString:
+            QCOMPARE(got.toString().isNull(), want.toString().isNull());
+            QCOMPARE(got.toString(), want.toString());
+            return;
+        case QMetaType::QDateTime:
+            QCOMPARE(got.toDateTime().timeSpec(), want.toDateTime().timeSpec());
+            QCOMPARE(got.toDateTime().date(), want.toDateTime().date());
+            QCOMPARE(got.toDateTime().time(), want.toDateTime().time());
+            QCOMPARE(got.toDateTime().isValid(), want.toDateTime().isValid());
+            return;
+        default:
+            QCOMPARE(got, want);
+        }
+    }
+
+private slots:
+    void valuesComeBackExactly_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        const QString longText = QString(70000, QChar(u'x')) + QChar(0x81) + QChar(0xFF);
+        QTest::newRow("null") << QVariant();
+        QTest::newRow("int") << QVariant(int(-7));
+        QTest::newRow("int lowest") << QVariant(std::numeric_limits<int>::min());
+        QTest::newRow("whole zero") << QVariant(qlonglong(0));
+        QTest::newRow("whole 2^40") << QVariant(qlonglong(1) << 40);
+        QTest::newRow("whole largest") << QVariant(std::numeric_limits<qlonglong>::max());
+        QTest::newRow("whole lowest") << QVariant(std::numeric_limits<qlonglong>::min());
+        QTest::newRow("decimal") << QVariant(1234.56);
+        QTest::newRow("decimal 0.1") << QVariant(0.1);
+        QTest::newRow("negative zero") << QVariant(-0.0);
+        QTest::newRow("NaN") << QVariant(std::numeric_limits<double>::quiet_NaN());
+        QTest::newRow("huge decimal") << QVariant(1e300);
+        QTest::newRow("true") << QVariant(true);
+        QTest::newRow("false") << QVariant(false);
+        QTest::newRow("date") << QVariant(QDate(2025, 3, 14));
+        QTest::newRow("date year 1") << QVariant(QDate(1, 1, 1));
+        QTest::newRow("date before the era") << QVariant(QDate(-4713, 1, 1));
+        QTest::newRow("invalid date") << QVariant(QDate());
+        QTest::newRow("date-time") << QVariant(QDateTime(QDate(2025, 3, 14), QTime(10, 15, 30, 123)));
+        QTest::newRow("date-time midnight") << QVariant(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+        QTest::newRow("date-time last ms")
+            << QVariant(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)));
+        QTest::newRow("date-time UTC") << QVariant(QDateTime(QDate(2025, 3, 14), QTime(10, 0), Qt::UTC));
+        QTest::newRow("invalid date-time") << QVariant(QDateTime());
+        QTest::newRow("time") << QVariant(QTime(23, 59, 58, 7));
+        QTest::newRow("empty text") << QVariant(QStringLiteral(""));
+        QTest::newRow("null text") << QVariant(QString());
+        QTest::newRow("0x81 and 0xFF") << QVariant(QString(QChar(0x81)) + QStringLiteral("a") + QChar(0xFF));
+        QTest::newRow("Spanish") << QVariant(QStringLiteral("Muñoz Álvarez, José"));
+        QTest::newRow("beyond Latin-1") << QVariant(QStringLiteral("€ 12 – “ok”"));
+        QTest::newRow("odd start beyond Latin-1") << QVariant(QStringLiteral("€"));
+        QTest::newRow("NUL inside") << QVariant(QString(QChar(0)) + QStringLiteral("a"));
+        QTest::newRow("lone surrogate") << QVariant(QString(QChar(0xD800)));
+        QTest::newRow("long text") << QVariant(longText);
+        QTest::newRow("blanks") << QVariant(QStringLiteral("   "));
+        QTest::newRow("bytes") << QVariant(QByteArray("\0\x81\xff", 3));
+        QTest::newRow("unsigned") << QVariant(quint64(1) << 63);
+    }
+
+    void valuesComeBackExactly()
+    {
+        QFETCH(QVariant, value);
+        // The value first in a column, after texts and numbers of its own column, and in a row of
+        // its own; then again after the column had to hold 8-byte numbers.
+        RowStore store;
+        store.append({value, QStringLiteral("a")});
+        store.append({QStringLiteral("€uro"), value, qlonglong(5)});
+        store.append({qlonglong(3), QStringLiteral("Ñ"), value});
+        store.append({value});
+        store.append({qlonglong(1) << 50, 2.5, QVariant()});
+        store.append({value, value, value});
+        const QList<QVariantList> want{{value, QStringLiteral("a")},
+                                       {QStringLiteral("€uro"), value, qlonglong(5)},
+                                       {qlonglong(3), QStringLiteral("Ñ"), value},
+                                       {value},
+                                       {qlonglong(1) << 50, 2.5, QVariant()},
+                                       {value, value, value}};
+        QCOMPARE(store.size(), want.size());
+        for (int r = 0; r < want.size(); ++r) {
+            QCOMPARE(store.rowWidth(r), want[r].size());
+            const QVariantList got = store.row(r);
+            QCOMPARE(got.size(), want[r].size());
+            for (int c = 0; c < want[r].size(); ++c) {
+                requireSame(got[c], want[r][c]);
+                requireSame(store.cell(r, c), want[r][c]);
+                if (want[r][c].typeId() == QMetaType::QString && !want[r][c].toString().isNull())
+                    QCOMPARE(store.text(r, c).toString(), want[r][c].toString());
+                else
+                    QVERIFY(store.text(r, c).isNull());
+            }
+        }
+        // A copy gives back the same; the list form too.
+        const RowStore copy = store;
+        QCOMPARE(copy.toList().size(), want.size());
+        for (int r = 0; r < want.size(); ++r)
+            for (int c = 0; c < want[r].size(); ++c)
+                requireSame(copy.toList()[r][c], want[r][c]);
+    }
+
+    // Rows of different widths keep their own width; cells past a row's end read as null.
+    void raggedRows()
+    {
+        const QList<QVariantList> rows{{1, 2, 3}, {}, {QStringLiteral("x")}, {QVariant(), QVariant()}};
+        const RowStore store(rows);
+        QCOMPARE(store.toList(), rows);
+        QCOMPARE(store.width(), 3);
+        QCOMPARE(store.rowWidth(1), 0);
+        QCOMPARE(store.rowWidth(3), 2); // trailing nulls are cells, not the row's end
+        QVERIFY(!store.cell(2, 1).isValid());
+        QVERIFY(!store.cell(9, 0).isValid());
+        QVERIFY(!store.cell(0, -1).isValid());
+        const RowArray array(rows);
+        QCOMPARE(array.count(), 4);
+        QCOMPARE(array.columnCount(), 3);
+        QCOMPARE(array.at(1, 3), QVariant(3));
+        QVERIFY(array.at(2, 1).isNull());
+        QVERIFY(array.at(0, 1).isNull());
+        QCOMPARE(array.row(3), QVariantList{QStringLiteral("x")});
+    }
+
+    // Each change gives what the same change to a list of lists gives, and leaves copies alone.
+    void changesMatchTheListForm()
+    {
+        // "luis" twice: held once, and changing one cell leaves the other.
+        QList<QVariantList> list{
+            {QStringLiteral("2025-03-14 10:00:00"), qlonglong(1), QStringLiteral("luis")},
+            {QVariant(), qlonglong(2), QStringLiteral("luis")},
+            {QStringLiteral("2024-01-02 00:00:00"), qlonglong(3)}};
+        RowStore store(list);
+        const RowStore before = store;
+
+        store.setCell(1, 2, QStringLiteral("€ luis"));
+        list[1][2] = QStringLiteral("€ luis");
+        store.setCell(2, 4, qlonglong(1) << 40); // past the row's end: the gap becomes nulls
+        list[2] << QVariant() << QVariant() << (qlonglong(1) << 40);
+        QCOMPARE(store.toList(), list);
+
+        const auto toDate = [](const QVariant& v) {
+            return v.isNull() ? v : QVariant(QDate::fromString(v.toString().left(10), Qt::ISODate));
+        };
+        store.mapColumn(0, toDate);
+        for (QVariantList& r : list)
+            r[0] = toDate(r[0]);
+        QCOMPARE(store.toList(), list);
+        QCOMPARE(store.cell(0, 0).typeId(), QMetaType::QDate);
+
+        const auto grow = [](QVariantList& r) { r.append(r.value(1).toLongLong() * 10); };
+        store.transformRows(grow);
+        for (QVariantList& r : list)
+            grow(r);
+        QCOMPARE(store.toList(), list);
+
+        const auto even = [](const QVariantList& r) { return r.value(1).toLongLong() % 2 == 0; };
+        QCOMPARE(store.removeIf(even), list.removeIf(even));
+        QCOMPARE(store.toList(), list);
+
+        QCOMPARE(before.size(), 3);
+        QCOMPARE(before.cell(1, 2), QVariant(QStringLiteral("luis")));
+        QCOMPARE(before.cell(0, 0).typeId(), QMetaType::QString);
+    }
+
+    // Many rows: the 4-byte numbers widen once a value needs 8 bytes, the earlier ones intact.
+    void manyRowsWiden()
+    {
+        RowStore store;
+        for (int i = 0; i < 5000; ++i)
+            store.append(
+                {qlonglong(i), QStringLiteral("fila %1").arg(i), QDate(2025, 1, 1).addDays(i % 365)});
+        store.append({qlonglong(1) << 40, QStringLiteral("ñ"), QDate(2025, 1, 1)});
+        for (int i = 0; i < 5000; i += 499) {
+            QCOMPARE(store.cell(i, 0), QVariant(qlonglong(i)));
+            QCOMPARE(store.cell(i, 1), QVariant(QStringLiteral("fila %1").arg(i)));
+            QCOMPARE(store.cell(i, 2), QVariant(QDate(2025, 1, 1).addDays(i % 365)));
+        }
+        QCOMPARE(store.cell(5000, 0), QVariant(qlonglong(1) << 40));
+        int seen = 0;
+        for (const QVariantList& r : store)
+            seen += r.size() == 3;
+        QCOMPARE(seen, 5001);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRowStore)
+#include "tst_rowstore.moc"
