@@ -6,7 +6,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QIODevice>
 #include <QTextStream>
+
+#include <charconv>
 
 namespace StatementRunner {
 
@@ -41,6 +44,112 @@ QString format(const QVariant& value)
     }
 }
 
+namespace {
+
+void appendDigits(QByteArray& out, int value, int width)
+{
+    char buf[8];
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        buf[i] = char('0' + value % 10);
+    out.append(buf, width);
+}
+
+// The date as Qt::ISODate writes it, for the years it writes as four digits; false otherwise.
+bool appendIsoDate(QByteArray& out, qint64 julianDay)
+{
+    int y, m, d;
+    QDate::fromJulianDay(julianDay).getDate(&y, &m, &d);
+    if (y < 1 || y > 9999)
+        return false;
+    appendDigits(out, y, 4);
+    out.append('-');
+    appendDigits(out, m, 2);
+    out.append('-');
+    appendDigits(out, d, 2);
+    return true;
+}
+
+// A Latin-1 text in UTF-8, escaped as format() escapes it.
+void appendLatin1(QByteArray& out, QLatin1StringView text)
+{
+    for (const char ch : text) {
+        const uchar c = uchar(ch);
+        switch (c) {
+        case '\\':
+            out.append("\\\\", 2);
+            break;
+        case '\t':
+            out.append("\\t", 2);
+            break;
+        case '\n':
+            out.append("\\n", 2);
+            break;
+        case '\r':
+            out.append("\\r", 2);
+            break;
+        default:
+            if (c < 0x80) {
+                out.append(char(c));
+            } else {
+                out.append(char(0xC0 | (c >> 6)));
+                out.append(char(0x80 | (c & 0x3F)));
+            }
+        }
+    }
+}
+
+} // namespace
+
+void appendFormatted(QByteArray& out, const RowStore& rows, qsizetype row, int column)
+{
+    using Kind = RowStore::Kind;
+    switch (rows.kind(row, column)) {
+    case Kind::Absent:
+    case Kind::Null:
+        return;
+    case Kind::LongLong:
+    case Kind::Int: {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, rows.number(row, column));
+        out.append(buf, r.ptr - buf);
+        return;
+    }
+    case Kind::Date:
+        if (appendIsoDate(out, rows.number(row, column)))
+            return;
+        break;
+    case Kind::DateTime: {
+        const qint64 v = rows.number(row, column);
+        const qint64 day = v >= 0 ? v / 86400000 : (v - 86399999) / 86400000;
+        const int ms = int(v - day * 86400000);
+        const qsizetype at = out.size();
+        if (!appendIsoDate(out, day)) {
+            out.truncate(at);
+            break;
+        }
+        out.append('T');
+        appendDigits(out, ms / 3600000, 2);
+        out.append(':');
+        appendDigits(out, ms / 60000 % 60, 2);
+        out.append(':');
+        appendDigits(out, ms / 1000 % 60, 2);
+        if (ms % 1000) {
+            out.append('.');
+            appendDigits(out, ms % 1000, 3);
+        }
+        return;
+    }
+    case Kind::Latin1: {
+        const QAnyStringView t = rows.text(row, column);
+        appendLatin1(out, QLatin1StringView(static_cast<const char*>(t.data()), t.size()));
+    }
+        return;
+    default:
+        break;
+    }
+    out.append(format(rows.cell(row, column)).toUtf8());
+}
+
 int run(const QString& statement, QTextStream& out, QTextStream& err)
 {
     DbError failure;
@@ -51,26 +160,53 @@ int run(const QString& statement, QTextStream& out, QTextStream& err)
     DataSource source;
     Conecta(&source);
     // Rows are printed as the engine steps them, so a listing of any length needs no more memory
-    // than one row.
-    QString line;
-    const auto print = [&](const QVariant& value, int column) {
-        if (column > 0)
-            line += QLatin1Char('\t');
-        line += format(value);
+    // than a batch of rows. They are written as UTF-8 bytes straight to the stream's device when it
+    // has one (what the text stream would write, without its conversion).
+    QIODevice* device = out.device();
+    if (device)
+        out.flush();
+    QByteArray text;
+    const auto write = [&](bool always) {
+        if (!always && text.size() < 65536)
+            return;
+        if (device)
+            device->write(text);
+        else
+            out << QString::fromUtf8(text);
+        text.clear();
     };
     const RowSink sink{[&](const QStringList& columns) {
-                           line.clear();
-                           for (int i = 0; i < columns.size(); ++i)
-                               print(columns[i], i);
-                           out << line << "\n";
+                           for (int i = 0; i < columns.size(); ++i) {
+                               if (i > 0)
+                                   text.append('\t');
+                               text.append(format(columns[i]).toUtf8());
+                           }
+                           text.append('\n');
+                           write(false);
                        },
                        [&](const QVariantList& row) {
-                           line.clear();
-                           for (int i = 0; i < row.size(); ++i)
-                               print(row[i], i);
-                           out << line << "\n";
+                           for (int i = 0; i < row.size(); ++i) {
+                               if (i > 0)
+                                   text.append('\t');
+                               text.append(format(row[i]).toUtf8());
+                           }
+                           text.append('\n');
+                           write(false);
+                       },
+                       [&](const RowStore& rows) {
+                           for (qsizetype r = 0; r < rows.size(); ++r) {
+                               const int width = rows.rowWidth(r);
+                               for (int c = 0; c < width; ++c) {
+                                   if (c > 0)
+                                       text.append('\t');
+                                   appendFormatted(text, rows, r, c);
+                               }
+                               text.append('\n');
+                           }
+                           write(false);
                        }};
     const bool ok = failure.isSet() ? false : source.stream(statement, sink);
+    write(true);
     ErrorDisplay::setHandler({});
     if (!ok) {
         out.flush();

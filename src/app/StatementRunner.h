@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/RowStore.h"
+
 #include <QString>
 
 class QTextStream;
@@ -10,4 +12,7 @@ namespace StatementRunner {
 int run(const QString& statement, QTextStream& out, QTextStream& err);
 // A value as the runner prints it: dates in ISO 8601, null as nothing, tabs and line ends escaped.
 QString format(const QVariant& value);
+// The same for one cell of compact rows, appended as UTF-8: texts, whole numbers and dates without
+// a QVariant.
+void appendFormatted(QByteArray& out, const RowStore& rows, qsizetype row, int column);
 } // namespace StatementRunner

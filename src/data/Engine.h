@@ -26,8 +26,11 @@ public:
             return false;
         if (result.hasColumns()) {
             sink.columns(result.columns);
-            for (const QVariantList& row : result.rows)
-                sink.row(row);
+            if (sink.rows)
+                sink.rows(result.rows);
+            else
+                for (const QVariantList& row : result.rows)
+                    sink.row(row);
         }
         return true;
     }

@@ -19,9 +19,11 @@ struct ResultSet
 };
 
 // Takes the rows of a result one at a time as the engine produces them, instead of a ResultSet keeping
-// them all: `columns` once before the first row, then `row` for each.
+// them all: `columns` once before the first row, then `row` for each. When `rows` is set, the rows
+// come to it in batches instead (an engine that can: the embedded one), without a QVariant per cell.
 struct RowSink
 {
     std::function<void(const QStringList&)> columns;
     std::function<void(const QVariantList&)> row;
+    std::function<void(const RowStore&)> rows = {};
 };

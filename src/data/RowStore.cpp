@@ -86,6 +86,53 @@ struct Column
         }
     }
 
+    // UTF-8 as it comes from the database: plain ASCII goes in as it is.
+    void pushUtf8(const char* text, qsizetype n)
+    {
+        uchar all = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            all |= uchar(text[i]);
+        if (all >= 0x80) {
+            Kind k;
+            const qint64 at = addText(QString::fromUtf8(text, n), &k);
+            push(k, at);
+            return;
+        }
+        qint64* slot = nullptr;
+        if (n <= shortText) {
+            if (recent.isEmpty())
+                recent.fill(-1, recentSize);
+            slot = recent.data() + (qHash(QByteArrayView(text, n)) & (recentSize - 1));
+            if (*slot >= 0 && !(*slot & 1) &&
+                QAnyStringView::equal(textAt(*slot >> 1, Kind::Latin1), QLatin1StringView(text, n))) {
+                push(Kind::Latin1, *slot >> 1);
+                return;
+            }
+        }
+        const qsizetype at = texts.size();
+        char length[10];
+        const int used = lengthPrefix(n, length);
+        texts.resize(at + used + n);
+        std::memcpy(texts.data() + at, length, size_t(used));
+        std::memcpy(texts.data() + at + used, text, size_t(n));
+        if (slot)
+            *slot = at * 2;
+        push(Kind::Latin1, at);
+    }
+
+    static int lengthPrefix(qsizetype n, char* out)
+    {
+        int used = 0;
+        for (quint64 rest = quint64(n);; rest >>= 7) {
+            const quint8 low = quint8(rest & 0x7f);
+            if (rest < 0x80) {
+                out[used++] = char(low);
+                return used;
+            }
+            out[used++] = char(low | 0x80);
+        }
+    }
+
     qint64 addText(const QString& s, Kind* kind)
     {
         const qsizetype n = s.size();
@@ -111,15 +158,7 @@ struct Column
         if (slot)
             *slot = at * 2 + (latin1 ? 0 : 1);
         char length[10];
-        int used = 0;
-        for (quint64 rest = quint64(n);; rest >>= 7) {
-            const quint8 low = quint8(rest & 0x7f);
-            if (rest < 0x80) {
-                length[used++] = char(low);
-                break;
-            }
-            length[used++] = char(low | 0x80);
-        }
+        const int used = lengthPrefix(n, length);
         qsizetype from = at + used;
         if (!latin1)
             from += from & 1;
@@ -275,6 +314,14 @@ struct RowStore::Data : QSharedData
     qsizetype rows = 0;
     QList<Column> columns;
     qsizetype reserved = 0;
+    int cursor = 0; // the next cell of a row built cell by cell
+
+    Column& next()
+    {
+        if (cursor >= columns.size())
+            addColumn();
+        return columns[cursor++];
+    }
 
     void addColumn()
     {
@@ -412,6 +459,71 @@ void RowStore::reserve(qsizetype rows)
 void RowStore::clear()
 {
     d = new Data;
+}
+
+void RowStore::beginRow()
+{
+    d->cursor = 0;
+}
+
+void RowStore::addNull()
+{
+    d->next().push(Kind::Null, 0);
+}
+
+void RowStore::addInteger(qint64 value)
+{
+    d->next().push(Kind::LongLong, value);
+}
+
+void RowStore::addDouble(double value)
+{
+    qint64 bits;
+    std::memcpy(&bits, &value, 8);
+    d->next().push(Kind::Double, bits);
+}
+
+void RowStore::addDate(qint64 julianDay)
+{
+    if (qAbs(julianDay) < julianLimit)
+        d->next().push(Kind::Date, julianDay);
+    else
+        addValue(QDate::fromJulianDay(julianDay));
+}
+
+void RowStore::addDateTime(qint64 julianDay, int msecs)
+{
+    if (qAbs(julianDay) < julianLimit && msecs >= 0 && msecs < msPerDay)
+        d->next().push(Kind::DateTime, julianDay * msPerDay + msecs);
+    else
+        addValue(QDateTime(QDate::fromJulianDay(julianDay), QTime::fromMSecsSinceStartOfDay(msecs)));
+}
+
+void RowStore::addUtf8(const char* text, qsizetype bytes)
+{
+    d->next().pushUtf8(text, bytes);
+}
+
+void RowStore::addValue(const QVariant& value)
+{
+    Column& col = d->next();
+    const auto [k, v] = col.encode(value);
+    col.push(k, v);
+}
+
+void RowStore::endRow()
+{
+    for (qsizetype c = d->cursor; c < d->columns.size(); ++c)
+        d->columns[c].push(Kind::Absent, 0);
+    ++d->rows;
+    d->cursor = 0;
+}
+
+qint64 RowStore::number(qsizetype row, int column) const
+{
+    if (kind(row, column) == Kind::Absent)
+        return 0;
+    return d->columns[column].number(row);
 }
 
 void RowStore::setCell(qsizetype row, int column, const QVariant& value)

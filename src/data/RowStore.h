@@ -76,6 +76,21 @@ public:
     void squeeze();
     void clear();
 
+    // A row cell by cell, without a QVariant per cell: beginRow, one add per cell in column order,
+    // endRow. What each add holds reads back as the QVariant named.
+    void beginRow();
+    void addNull();                                  // QVariant()
+    void addInteger(qint64 value);                   // qlonglong
+    void addDouble(double value);                    // double
+    void addDate(qint64 julianDay);                  // QDate
+    void addDateTime(qint64 julianDay, int msecs);   // QDateTime, local time
+    void addUtf8(const char* text, qsizetype bytes); // QString
+    void addValue(const QVariant& value);
+    void endRow();
+    // The number a cell of kind Int, LongLong, Bool, Date (Julian day), Time (milliseconds) or
+    // DateTime (Julian day * 86400000 + milliseconds) is held as; the bits of a Double.
+    qint64 number(qsizetype row, int column) const;
+
     void setCell(qsizetype row, int column, const QVariant& value);
     // Rebuilds one column from its values (a text column read as dates, say) without leaving the old
     // texts behind.

@@ -1,6 +1,9 @@
 // Every statement text the program sends, run in order on a freshly made demo: each must be accepted and
 // give the columns (and rows) its caller reads. A second demo runs the same statements streamed, as the
-// statement runner does: the rows handed over one by one must be the very rows the engine keeps.
+// statement runner does: the rows handed over one by one must be the very rows the engine keeps. A
+// third runs them streamed in batches of compact rows, as the runner takes them: same rows, same types,
+// and the runner prints each cell exactly as it prints the kept value.
+#include "app/StatementRunner.h"
 #include "core/PasswordCodec.h"
 #include "data/embedded/EmbeddedEngine.h"
 #include "suitedb/SuiteDb.h"
@@ -64,13 +67,14 @@ private slots:
     void initTestCase()
     {
         suitedb::registerProcedures();
-        // Both demos see the same moment, so rows stamped with the time compare equal.
+        // The demos see the same moment, so rows stamped with the time compare equal.
         const QDateTime now = QDateTime::currentDateTime();
         EmbeddedEngine::setClock([now] { return now; });
         QVERIFY(m_dir.isValid());
         QString message;
         QVERIFY2(suitedb::createDemo(demoDir(), {}, &message), qPrintable(message));
-        QVERIFY2(suitedb::createDemo(demoDir(true), {}, &message), qPrintable(message));
+        QVERIFY2(suitedb::createDemo(demoDir(Streamed), {}, &message), qPrintable(message));
+        QVERIFY2(suitedb::createDemo(demoDir(Batched), {}, &message), qPrintable(message));
     }
 
     void statement_data()
@@ -123,13 +127,41 @@ private slots:
                                ++headers;
                            },
                            [&](const QVariantList& r) { rows.append(r); }};
-        QVERIFY2(engine(database, true).stream(text, sink, &error), qPrintable(error.message));
+        QVERIFY2(engine(database, Streamed).stream(text, sink, &error), qPrintable(error.message));
         QCOMPARE(headers, rs.hasColumns() ? 1 : 0);
         QCOMPARE(columns, rs.columns);
         QCOMPARE(rows, rs.rows);
         for (int r = 0; r < rows.size(); ++r)
             for (int c = 0; c < rows[r].size(); ++c)
                 QCOMPARE(rows[r][c].typeId(), rs.rows[r][c].typeId());
+
+        RowStore batched;
+        QStringList batchedColumns;
+        const RowSink batches{[&](const QStringList& c) { batchedColumns = c; },
+                              [](const QVariantList&) { QFAIL("a row alone where batches were asked for"); },
+                              [&](const RowStore& b) {
+                                  for (const QVariantList& r : b)
+                                      batched.append(r);
+                                  for (qsizetype r = 0; r < b.size(); ++r) {
+                                      for (int c = 0; c < b.rowWidth(r); ++c) {
+                                          QByteArray printed;
+                                          StatementRunner::appendFormatted(printed, b, r, c);
+                                          QCOMPARE(printed, StatementRunner::format(b.cell(r, c)).toUtf8());
+                                      }
+                                  }
+                              }};
+        QVERIFY2(engine(database, Batched).stream(text, batches, &error), qPrintable(error.message));
+        QCOMPARE(batchedColumns, rs.columns);
+        QCOMPARE(batched.size(), rs.rows.size());
+        for (qsizetype r = 0; r < batched.size(); ++r) {
+            QCOMPARE(batched.rowWidth(r), rs.rows.rowWidth(r));
+            for (int c = 0; c < batched.rowWidth(r); ++c) {
+                QCOMPARE(batched.cell(r, c), rs.rows.cell(r, c));
+                QCOMPARE(batched.cell(r, c).typeId(), rs.rows.cell(r, c).typeId());
+                QCOMPARE(StatementRunner::format(batched.cell(r, c)),
+                         StatementRunner::format(rs.rows.cell(r, c)));
+            }
+        }
 
         if (e.any)
             return;
@@ -143,16 +175,19 @@ private slots:
     }
 
 private:
-    QString demoDir(bool streamed = false) const
+    enum Pass { Kept, Streamed, Batched };
+
+    QString demoDir(Pass pass = Kept) const
     {
-        return m_dir.path() + (streamed ? QStringLiteral("/streamed") : QStringLiteral("/demo"));
+        static const char* const names[] = {"/demo", "/streamed", "/batched"};
+        return m_dir.path() + QLatin1String(names[pass]);
     }
 
-    EmbeddedEngine& engine(const QString& database, bool streamed = false)
+    EmbeddedEngine& engine(const QString& database, Pass pass = Kept)
     {
-        auto& slot = m_engines[(streamed ? QStringLiteral("s:") : QString()) + database.toLower()];
+        auto& slot = m_engines[QString::number(pass) + QLatin1Char(':') + database.toLower()];
         if (!slot) {
-            slot = std::make_unique<EmbeddedEngine>(demoDir(streamed) + QStringLiteral("/data"), database);
+            slot = std::make_unique<EmbeddedEngine>(demoDir(pass) + QStringLiteral("/data"), database);
             DbError error;
             if (!slot->open(&error))
                 qWarning("%s", qPrintable(error.message));

@@ -616,15 +616,18 @@ bool EmbeddedEngine::stream(const QString& statement, const RowSink& sink, DbErr
                               started = true;
                               sink.columns(columns);
                           },
-                          sink.row};
+                          sink.row, sink.rows};
     ResultSet result;
     if (!runBatch(statement, &result, &watched, error))
         return false;
     // A procedure's rows come whole; the sink has not seen them yet.
     if (!started && result.hasColumns()) {
         sink.columns(result.columns);
-        for (const QVariantList& row : result.rows)
-            sink.row(row);
+        if (sink.rows)
+            sink.rows(result.rows);
+        else
+            for (const QVariantList& row : result.rows)
+                sink.row(row);
     }
     return true;
 }

@@ -247,6 +247,103 @@ QVariant typedValue(sqlite3_stmt* st, int i, ColumnKind kind)
     return text();
 }
 
+namespace {
+int digitsAt(const char* s, int from, int count)
+{
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return -1;
+        n = n * 10 + (s[i] - '0');
+    }
+    return n;
+}
+
+// Whether a local date-time of that day is just its fields: no change of the clock that day or the
+// next, so no time of it is skipped or repeated.
+bool plainLocalDay(const QDate& day)
+{
+    static QHash<qint64, bool> known;
+    const qint64 jd = day.toJulianDay();
+    const auto it = known.constFind(jd);
+    if (it != known.constEnd())
+        return *it;
+    const QDateTime start = day.startOfDay(), next = day.addDays(1).startOfDay();
+    const bool plain = start.isValid() && next.isValid() && start.time() == QTime(0, 0) &&
+                       start.offsetFromUtc() == next.offsetFromUtc() && start.secsTo(next) == 86400;
+    if (known.size() < 100000)
+        known.insert(jd, plain);
+    return plain;
+}
+
+// A stored date text ("yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss.zzz") read from its bytes as the
+// canonical form of parseDateTime reads it; false for anything else (read the slow way).
+bool appendCanonicalDate(RowStore& rows, const char* s, int n, bool withTime)
+{
+    if ((n != 10 && n != 23) || s[4] != '-' || s[7] != '-')
+        return false;
+    const int y = digitsAt(s, 0, 4), m = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
+    if (y < 1 || m < 0 || d < 0 || !QDate::isValid(y, m, d))
+        return false;
+    const QDate date(y, m, d);
+    if (!withTime) {
+        if (n == 23 && (s[10] != ' ' || s[13] != ':' || s[16] != ':' || s[19] != '.'))
+            return false;
+        if (n == 23 &&
+            !QTime::isValid(digitsAt(s, 11, 2), digitsAt(s, 14, 2), digitsAt(s, 17, 2), digitsAt(s, 20, 3)))
+            return false;
+        rows.addDate(date.toJulianDay());
+        return true;
+    }
+    int ms = 0;
+    if (n == 23) {
+        if (s[10] != ' ' || s[13] != ':' || s[16] != ':' || s[19] != '.')
+            return false;
+        const int h = digitsAt(s, 11, 2), mi = digitsAt(s, 14, 2), se = digitsAt(s, 17, 2),
+                  z = digitsAt(s, 20, 3);
+        if (!QTime::isValid(h, mi, se, z))
+            return false;
+        ms = ((h * 60 + mi) * 60 + se) * 1000 + z;
+    }
+    if (!plainLocalDay(date))
+        return false;
+    rows.addDateTime(date.toJulianDay(), ms);
+    return true;
+}
+
+void appendValue(RowStore& rows, sqlite3_stmt* st, int i, ColumnKind kind)
+{
+    const int type = sqlite3_column_type(st, i);
+    switch (type) {
+    case SQLITE_NULL:
+        return rows.addNull();
+    case SQLITE_TEXT: {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        const int n = sqlite3_column_bytes(st, i);
+        if (kind == ColumnKind::Date || kind == ColumnKind::DateTime) {
+            if (!appendCanonicalDate(rows, text, n, kind == ColumnKind::DateTime))
+                rows.addValue(typedValue(st, i, kind));
+            return;
+        }
+        return rows.addUtf8(text, n);
+    }
+    case SQLITE_INTEGER:
+        if (kind == ColumnKind::Decimal)
+            return rows.addDouble(double(sqlite3_column_int64(st, i)));
+        if (kind == ColumnKind::Plain || kind == ColumnKind::Whole)
+            return rows.addInteger(sqlite3_column_int64(st, i));
+        break;
+    case SQLITE_FLOAT:
+        if (kind == ColumnKind::Plain || kind == ColumnKind::Decimal)
+            return rows.addDouble(sqlite3_column_double(st, i));
+        break;
+    default:
+        break;
+    }
+    rows.addValue(typedValue(st, i, kind));
+}
+} // namespace
+
 QString columnName(sqlite3_stmt* st, int i)
 {
     const QString name = QString::fromUtf8(sqlite3_column_name(st, i));
@@ -460,18 +557,34 @@ bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* 
     int rc;
     qint64 handed = 0;
     QVariantList row;
+    // Rows in batches for a sink that takes them so; kept rows go straight into the result.
+    const bool batches = sink && sink->rows;
+    RowStore batch;
+    RowStore& target = sink ? batch : result->rows;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.append(typedValue(st, i, kinds[i]));
-        if (sink) {
+        if (sink && !batches) {
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row.append(typedValue(st, i, kinds[i]));
             sink->row(row);
             row.clear();
             ++handed;
-        } else {
-            result->rows.append(row);
-            row.clear();
+            continue;
         }
+        target.beginRow();
+        for (int i = 0; i < columns; ++i)
+            appendValue(target, st, i, kinds[i]);
+        target.endRow();
+        if (batches && batch.size() >= 512) {
+            handed += batch.size();
+            sink->rows(batch);
+            batch.clear();
+        }
+    }
+    // Rows stepped before a failure are still handed over, as one by one they would have been.
+    if (batches && !batch.isEmpty()) {
+        handed += batch.size();
+        sink->rows(batch);
     }
     if (rc != SQLITE_DONE) {
         *error = lastError(db);
