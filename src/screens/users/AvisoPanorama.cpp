@@ -50,8 +50,11 @@ AvisoPanorama::AvisoPanorama(QWidget* parent) : QFrame(parent)
 
     lblMotivo = new QLabel(this);
     lblMotivo->setObjectName(QStringLiteral("lblMotivo"));
+    // A reason longer than the line is cut, never the link or the close button.
+    lblMotivo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lblVerPanorama = new QLabel(QStringLiteral("<a href=\"panorama\">Ver panorama</a>"), this);
     lblVerPanorama->setObjectName(QStringLiteral("lblVerPanorama"));
+    lblVerPanorama->setTextFormat(Qt::RichText);
     lblVerPanorama->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     btnCerrar = new QToolButton(this);
     btnCerrar->setObjectName(QStringLiteral("btnCerrarAviso"));
@@ -88,12 +91,13 @@ QString AvisoPanorama::motivo(const SecurityFigures& f)
                          "contraseñas que expiran en 7 días");
     if (partes.isEmpty())
         return {};
-    return QStringLiteral("Requiere atención: %1.").arg(partes.join(QStringLiteral(" y ")));
+    return partes.join(QStringLiteral(" y ")) + QLatin1Char('.');
 }
 
 void AvisoPanorama::muestra(const QString& texto)
 {
     lblMotivo->setText(texto);
+    lblMotivo->setToolTip(texto);
     show();
     raise();
 }

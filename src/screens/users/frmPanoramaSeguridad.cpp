@@ -13,6 +13,9 @@
 #include "reports/engine/frmReportPreview.h"
 #include "ui/WindowOpener.h"
 
+#include <QAbstractAxis>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 
@@ -46,6 +49,22 @@ QChartView* chartView(QWidget* parent, const QString& name, const QRect& bounds)
     return view;
 }
 
+// The window's own small font on its charts: the chart's default is the desktop's, too wide for the
+// category names under four bars.
+void windowFonts(QChart* chart, const QFont& base)
+{
+    QFont title = base;
+    title.setPointSizeF(base.pointSizeF() + 1);
+    title.setBold(true);
+    chart->setTitleFont(title);
+    for (QAbstractAxis* a : chart->axes())
+        a->setLabelsFont(base);
+    for (QAbstractSeries* s : chart->series())
+        if (auto* bars = qobject_cast<QAbstractBarSeries*>(s))
+            for (QBarSet* set : bars->barSets())
+                set->setLabelFont(base);
+}
+
 } // namespace
 
 TPanoramaSeguridad::TPanoramaSeguridad(QWidget* parent) : Form(parent)
@@ -55,8 +74,8 @@ TPanoramaSeguridad::TPanoramaSeguridad(QWidget* parent) : Form(parent)
     setClientSize(960, 640);
     centre();
 
-    chartEstados = chartView(this, QStringLiteral("chartEstados"), {8, 8, 460, 300});
-    chartIntentos = chartView(this, QStringLiteral("chartIntentos"), {476, 8, 476, 300});
+    chartEstados = chartView(this, QStringLiteral("chartEstados"), {8, 8, 520, 300});
+    chartIntentos = chartView(this, QStringLiteral("chartIntentos"), {536, 8, 416, 300});
     lblResumen = new Label(this, QStringLiteral("lblResumen"), QString(), {8, 314, 944, 18});
 
     tabListas = new TabFolder(this, QStringLiteral("tabListas"), {8, 336, 944, 256});
@@ -102,6 +121,8 @@ bool TPanoramaSeguridad::Carga()
 
     SecurityCharts::fillStates(chartEstados->chart(), f);
     SecurityCharts::fillAttempts(chartIntentos->chart(), f);
+    windowFonts(chartEstados->chart(), font());
+    windowFonts(chartIntentos->chart(), font());
 
     arrayBloqueados->SetArray(peopleRows(f.lockedUsers));
     arraySemana->SetArray(peopleRows(f.expiringWeek));

@@ -176,7 +176,8 @@ TUsuarios::TUsuarios(QWidget* parent) : Form(parent)
     oLabel2 = new Label(c, QStringLiteral("oLabel2"), QStringLiteral("Ver solo activos"), {584, 49, 76, 14});
 
     avisoPanorama = new AvisoPanorama(c);
-    avisoPanorama->setGeometry(176, 8, 500, 26);
+    // Beside the logo of the background, above the list.
+    avisoPanorama->setGeometry(408, 10, 512, 26);
     connect(avisoPanorama, &AvisoPanorama::verPanorama, this, &TUsuarios::abrePanorama);
 
     oAdoDTS = new DataSource(this);
