@@ -239,6 +239,11 @@ private slots:
         QCOMPARE(zevi({"--overview", "--pdf", "p.pdf"}, &err, elsewhere.path()), 1);
         QVERIFY2(err.contains(QStringLiteral("no-such-folder")), qPrintable(err));
         QVERIFY(!QFileInfo::exists(elsewhere.filePath(QStringLiteral("p.pdf"))));
+        QProcess help;
+        help.start(QStringLiteral(ZV_BINARY), {QStringLiteral("--help")});
+        help.waitForFinished(60000);
+        QVERIFY(
+            QString::fromUtf8(help.readAllStandardOutput()).contains(QStringLiteral("--overview --pdf OUT")));
         QCOMPARE(zevi({"--overview"}, &err), 2);
         QCOMPARE(zevi({"--overview", "--csv", "p.csv"}, &err), 2);
     }
