@@ -109,11 +109,12 @@ public:
             rows << QVariantList{section,     e.value(0),        e.value(1),       e.value(2),
                                  captions[0], captions.value(1), captions.value(2)};
     }
-    void people(const QString& title, const QString& dateCaption, const QList<SecurityFigures::Person>& list)
+    void people(const QString& title, const QString& dateCaption, const QList<SecurityFigures::Person>& list,
+                const QString& noDate = QString())
     {
         QList<QVariantList> entries;
         for (const auto& p : list)
-            entries << QVariantList{p.usuario, p.descripcion, date(p.fecha)};
+            entries << QVariantList{p.usuario, p.descripcion, p.fecha.isValid() ? date(p.fecha) : noDate};
         add(title, {QStringLiteral("Usuario"), QStringLiteral("Nombre"), dateCaption}, entries);
     }
     QList<QVariantList> rows;
@@ -208,7 +209,7 @@ Report make(const SecurityFigures& f, const QDate& today)
     s.people(QStringLiteral("Expiran en 7 días"), QStringLiteral("Expira"), f.expiringWeek);
     s.people(QStringLiteral("Expiran en 30 días"), QStringLiteral("Expira"), f.expiringMonth);
     s.people(QStringLiteral("Sin entrar en %1 días").arg(SecurityOverview::dormantDays),
-             QStringLiteral("Última entrada"), f.dormant);
+             QStringLiteral("Última entrada"), f.dormant, QStringLiteral("Nunca"));
     QList<QVariantList> profiles;
     for (const auto& p : f.unusedProfiles)
         profiles << QVariantList{p.idPerfil, p.descripcion, p.sistema};

@@ -147,6 +147,7 @@ private slots:
                                             {1, QStringLiteral("Usuarios con la contraseña expirada")},
                                             {1, QStringLiteral("Usuarios bloqueados")},
                                             {4, QStringLiteral("Total de usuarios")},
+                                            {4, QStringLiteral("Usuarios sin entrar en 90 días")},
                                             {3, QStringLiteral("Intentos fallidos en los últimos 90 días")},
                                             {0, QStringLiteral("Contraseñas que expiran en 7 días")},
                                             {1, QStringLiteral("Perfiles sin usuarios")}})
@@ -157,6 +158,11 @@ private slots:
         QVERIFY2(locked.match(text).hasMatch(), qPrintable(text));
         QVERIFY(text.contains(QRegularExpression(
             QStringLiteral("Expiran en 7 días \\(0\\)\\s+Usuario\\s+Nombre\\s+Expira\\s+Ninguno\\."))));
+        // Never having logged in says so, on paper and on screen (no user of the fixture has a log-in or a
+        // date of creation: all four active ones are dormant).
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral(
+            "Sin entrar en 90 días \\(4\\)\\s+Usuario\\s+Nombre\\s+Última entrada\\s+ANA\\s+ANA\\s+Nunca"))));
+        QCOMPARE(w.arrayInactivos->array().at(1, 3).toString(), QStringLiteral("Nunca"));
         QVERIFY(text.contains(
             QRegularExpression(QStringLiteral("Perfiles sin usuarios \\(1\\)[\\s\\S]*Consulta sin dueño"))));
         // Both charts as pictures drawn for print: 300 dots to the inch over the page's width.

@@ -21,12 +21,13 @@
 
 namespace {
 
-RowArray peopleRows(const QList<SecurityFigures::Person>& people)
+// noDate: what a person without a date shows ("Nunca" for a user who never logged in).
+RowArray peopleRows(const QList<SecurityFigures::Person>& people, const QString& noDate = QString())
 {
     QList<QVariantList> rows;
     for (const auto& p : people)
         rows.append({p.usuario, p.descripcion,
-                     p.fecha.isValid() ? p.fecha.toString(QStringLiteral("dd/MM/yyyy")) : QString()});
+                     p.fecha.isValid() ? p.fecha.toString(QStringLiteral("dd/MM/yyyy")) : noDate});
     return RowArray(rows);
 }
 
@@ -127,7 +128,7 @@ bool TPanoramaSeguridad::Carga()
     arrayBloqueados->SetArray(peopleRows(f.lockedUsers));
     arraySemana->SetArray(peopleRows(f.expiringWeek));
     arrayMes->SetArray(peopleRows(f.expiringMonth));
-    arrayInactivos->SetArray(peopleRows(f.dormant));
+    arrayInactivos->SetArray(peopleRows(f.dormant, QStringLiteral("Nunca")));
     QList<QVariantList> profiles;
     for (const auto& p : f.unusedProfiles)
         profiles.append({p.idPerfil, p.descripcion, p.sistema});
