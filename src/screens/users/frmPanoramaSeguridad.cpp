@@ -1,16 +1,15 @@
 #include "frmPanoramaSeguridad.h"
 
+#include "SecurityCharts.h"
+
 #include "app/AppData.h"
 #include "data/ErrorDisplay.h"
 #include "data/RowArray.h"
-#include "ui/ArrayGrid.h"
-#include "ui/Controls.h"
-
-#include "SecurityCharts.h"
-
 #include "reports/OverviewReport.h"
 #include "reports/ReportRun.h"
 #include "reports/engine/frmReportPreview.h"
+#include "ui/ArrayGrid.h"
+#include "ui/Controls.h"
 #include "ui/WindowOpener.h"
 
 #include <QAbstractAxis>
