@@ -114,7 +114,7 @@ private slots:
         auto w = open();
         QVERIFY(w);
         s->log.failWhen = [](const QString& statement) {
-            return statement.contains(QLatin1String("SUM(CASE"));
+            return statement.startsWith(QLatin1String("SELECT usuario, descripcion"));
         };
         w->ofrecePanorama();
         QVERIFY(!shown(*w));

@@ -320,7 +320,7 @@ void TUsuarios::ofrecePanorama()
         return;
     SecurityFigures figures;
     // Quietly: an overview that cannot be read is no reason to trouble the log-in.
-    if (!SecurityOverview(shared(), today).read(&figures, nullptr))
+    if (!SecurityOverview(shared(), today).readAttention(&figures, nullptr))
         return;
     const QString motivo = AvisoPanorama::motivo(figures);
     if (motivo.isEmpty())
