@@ -513,6 +513,7 @@ DbError mapMessage(const QString& msg)
         {"^\\d+ values for \\d+ columns$", 110,
          "There are fewer columns in the INSERT statement than values specified in the VALUES clause."},
         {"^no such function: (\\w+)$", 195, "'%1' is not a recognized built-in function name."},
+        {"^String or binary data would be truncated\\.$", 8152, "String or binary data would be truncated."},
         {"^Conversion failed.*$", 241,
          "Conversion failed when converting date and/or time from character string."},
     };
