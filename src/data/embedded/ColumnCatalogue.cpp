@@ -18,6 +18,13 @@ QString quoteIdent(const QString& name)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
+QString quoteLiteral(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
 // One prepared statement, finalized on every path.
 class Prepared
 {
@@ -277,7 +284,53 @@ QString columnsView(sqlite3* db, const QString& catalog, DbError* error)
 
 namespace {
 
-bool installWidthChecks(sqlite3* db, DbError* error)
+// Characters as SQL Server counts them (UTF-16 units) of a UTF-8 text, and of it without trailing blanks.
+void measure(const unsigned char* p, int bytes, qint64* all, qint64* trimmed)
+{
+    qint64 n = 0;
+    qint64 beforeBlanks = 0;
+    for (int i = 0; i < bytes; ++i) {
+        const unsigned char b = p[i];
+        if ((b & 0xC0) != 0x80)
+            n += b >= 0xF0 ? 2 : 1;
+        if (b != ' ')
+            beforeBlanks = n;
+    }
+    *all = n;
+    *trimmed = beforeBlanks;
+}
+
+} // namespace
+
+// zv_width(table, rowid, width1, value1, width2, value2, ...): fails the statement with SQL Server's
+// message when a value is longer than its width; notes the row when only blanks are beyond it.
+void WidthChecks::check(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* self = static_cast<WidthChecks*>(sqlite3_user_data(ctx));
+    bool cut = false;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        if (sqlite3_value_type(argv[i + 1]) == SQLITE_NULL)
+            continue;
+        const qint64 width = sqlite3_value_int64(argv[i]);
+        // A byte count at most the width cannot be more characters than it: most texts stop here.
+        const auto* text = sqlite3_value_text(argv[i + 1]);
+        const int bytes = sqlite3_value_bytes(argv[i + 1]);
+        if (bytes <= width)
+            continue;
+        qint64 all = 0;
+        qint64 trimmed = 0;
+        measure(text, bytes, &all, &trimmed);
+        if (trimmed > width)
+            return sqlite3_result_error(ctx, kTruncated, -1);
+        cut = cut || all > width;
+    }
+    if (cut)
+        self->m_cuts[QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])))].append(
+            sqlite3_value_int64(argv[1]));
+    sqlite3_result_int(ctx, 0);
+}
+
+bool WidthChecks::install(sqlite3* db, DbError* error)
 {
     QStringList tables;
     if (!objectsOf(db, false, QString(), &tables, error))
@@ -292,47 +345,40 @@ bool installWidthChecks(sqlite3* db, DbError* error)
     QString sql;
     for (const QString& name : stale)
         sql += QStringLiteral("DROP TRIGGER temp.%1; ").arg(quoteIdent(name));
+    m_widths.clear();
     for (const QString& t : tables) {
         QList<Column> columns;
         if (!columnsOf(db, t, &columns)) {
             *error = sqlite::lastError(db);
             return false;
         }
-        QStringList names, over, overTrimmed, cuts;
+        QStringList names;
+        QStringList arguments;
         for (const Column& c : columns) {
             const int width = enforcedWidth(c.type);
             if (width == 0)
                 continue;
-            const QString col = quoteIdent(c.name);
-            names.append(col);
-            over.append(QStringLiteral("length(new.%1) > %2").arg(col).arg(width));
-            overTrimmed.append(QStringLiteral("length(rtrim(new.%1, ' ')) > %2").arg(col).arg(width));
-            cuts.append(QStringLiteral("%1 = CASE WHEN length(%1) > %2 THEN substr(%1, 1, %2) ELSE %1 END")
-                            .arg(col)
-                            .arg(width));
+            names.append(quoteIdent(c.name));
+            arguments.append(QStringLiteral("%1, new.%2").arg(width).arg(quoteIdent(c.name)));
+            m_widths[t].append({c.name, width});
         }
         if (names.isEmpty())
             continue;
-        // Blanks beyond the width are cut silently; anything else beyond it refuses the whole statement.
-        const QString body =
-            QStringLiteral(
-                " WHEN %1 BEGIN SELECT RAISE(ABORT, '%2') WHERE %3; UPDATE %4 SET %5 WHERE rowid = "
-                "new.rowid; END; ")
-                .arg(over.join(QLatin1String(" OR ")), QLatin1String(kTruncated),
-                     overTrimmed.join(QLatin1String(" OR ")), quoteIdent(t), cuts.join(QLatin1String(", ")));
+        // One call per row, no statement in the body: a trigger's body is compiled into every statement
+        // on its table, and the program prepares each statement anew.
+        const QString when = QStringLiteral(" WHEN zv_width(%1, new.rowid, %2) BEGIN SELECT 1; END; ")
+                                 .arg(quoteLiteral(t), arguments.join(QLatin1String(", ")));
         const QString base = QStringLiteral("zv_width_") + t;
         sql += QStringLiteral("CREATE TEMP TRIGGER %1 AFTER INSERT ON main.%2")
                    .arg(quoteIdent(base + QLatin1String("_i")), quoteIdent(t)) +
-               body;
+               when;
         sql +=
             QStringLiteral("CREATE TEMP TRIGGER %1 AFTER UPDATE OF %2 ON main.%3")
                 .arg(quoteIdent(base + QLatin1String("_u")), names.join(QLatin1String(", ")), quoteIdent(t)) +
-            body;
+            when;
     }
     return sql.isEmpty() || exec(db, sql, error);
 }
-
-} // namespace
 
 WidthChecks::~WidthChecks()
 {
@@ -345,13 +391,17 @@ void WidthChecks::release()
     m_version = nullptr;
     m_db = nullptr;
     m_installed = -1;
+    m_cuts.clear();
+    m_widths.clear();
 }
 
 bool WidthChecks::ensure(sqlite3* db, DbError* error)
 {
     if (db != m_db) {
         release();
-        if (sqlite3_prepare_v3(db, "PRAGMA main.schema_version", -1, SQLITE_PREPARE_PERSISTENT, &m_version,
+        if (sqlite3_create_function_v2(db, "zv_width", -1, SQLITE_UTF8, this, &WidthChecks::check, nullptr,
+                                       nullptr, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v3(db, "PRAGMA main.schema_version", -1, SQLITE_PREPARE_PERSISTENT, &m_version,
                                nullptr) != SQLITE_OK) {
             *error = sqlite::lastError(db);
             release();
@@ -369,10 +419,36 @@ bool WidthChecks::ensure(sqlite3* db, DbError* error)
     }
     if (version == m_installed)
         return true;
-    if (!installWidthChecks(db, error))
+    if (!install(db, error))
         return false;
     m_installed = version;
     return true;
+}
+
+void WidthChecks::finish(sqlite3* db, bool succeeded)
+{
+    if (m_cuts.isEmpty())
+        return;
+    const QHash<QString, QList<qint64>> cuts = std::exchange(m_cuts, {});
+    if (!succeeded || db != m_db)
+        return;
+    for (auto it = cuts.begin(); it != cuts.end(); ++it) {
+        QStringList sets;
+        for (const auto& [column, width] : m_widths.value(it.key()))
+            sets.append(QStringLiteral("%1 = CASE WHEN length(%1) > %2 THEN substr(%1, 1, %2) ELSE %1 END")
+                            .arg(quoteIdent(column))
+                            .arg(width));
+        QStringList rows;
+        for (qint64 id : it.value())
+            rows.append(QString::number(id));
+        // Only blanks go: whatever row holds these row ids now, what is cut is blanks beyond a width.
+        DbError ignored;
+        if (!sets.isEmpty())
+            exec(db,
+                 QStringLiteral("UPDATE main.%1 SET %2 WHERE rowid IN (%3)")
+                     .arg(quoteIdent(it.key()), sets.join(QLatin1String(", ")), rows.join(QLatin1Char(','))),
+                 &ignored);
+    }
 }
 
 } // namespace embedded::catalogue

@@ -2,10 +2,13 @@
 
 #include "../DbError.h"
 
+#include <QHash>
 #include <QVariant>
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_context;
+struct sqlite3_value;
 
 // What SQL Server's catalogue says of a column, worked out from the T-SQL type SQLite keeps as the
 // column's declared type ("VARCHAR(30)", "NUMERIC(9,0)"; the engine writes "VARCHAR" for (max)), and the
@@ -33,7 +36,8 @@ QString columnsView(sqlite3* db, const QString& catalog, DbError* error);
 
 // SQL Server refuses a text longer than its column's width (8152) and cuts trailing blanks beyond it.
 // The engine does the same with triggers of the connection's own (temporary), so that databases made
-// by any version of the program get them without being written to.
+// by any version of the program get them without being written to. A trigger only calls a function:
+// the blanks are cut by an update after the statement.
 class WidthChecks
 {
 public:
@@ -45,13 +49,20 @@ public:
     // (Re)installs the checks of every table when the database's schema changed since the last call
     // on this connection, by this connection or another one.
     bool ensure(sqlite3* db, DbError* error);
+    // After each statement: cuts the blanks noted while it ran, or forgets them when it failed.
+    void finish(sqlite3* db, bool succeeded);
     // Before the connection closes.
     void release();
 
 private:
+    static void check(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+    bool install(sqlite3* db, DbError* error);
+
     sqlite3_stmt* m_version = nullptr;
     sqlite3* m_db = nullptr;
     qint64 m_installed = -1;
+    QHash<QString, QList<QPair<QString, int>>> m_widths; // table -> bounded columns
+    QHash<QString, QList<qint64>> m_cuts;                // table -> rows with blanks beyond a width
 };
 
 } // namespace embedded::catalogue

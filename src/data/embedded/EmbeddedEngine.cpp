@@ -674,8 +674,12 @@ bool EmbeddedEngine::runBatch(const QString& statement, ResultSet* result, const
             return false;
     }
     bool taken = false;
-    for (const Statement& s : statements)
-        if (!runner.execute(s, result, &taken, error))
+    for (const Statement& s : statements) {
+        const bool ok = runner.execute(s, result, &taken, error);
+        if (runner.widthChecks)
+            runner.widthChecks->finish(m_db, ok);
+        if (!ok)
             return false;
+    }
     return true;
 }
