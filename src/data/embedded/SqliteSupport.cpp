@@ -511,6 +511,7 @@ DbError mapMessage(const QString& msg)
         {"^table \\w+ has \\d+ columns but \\d+ values were supplied$", 213,
          "Column name or number of supplied values does not match table definition."},
         {"^no such function: (\\w+)$", 195, "'%1' is not a recognized built-in function name."},
+        {"^String or binary data would be truncated\\.$", 8152, "String or binary data would be truncated."},
         {"^Conversion failed.*$", 241,
          "Conversion failed when converting date and/or time from character string."},
     };
