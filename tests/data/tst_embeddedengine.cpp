@@ -163,6 +163,30 @@ private slots:
         QCOMPARE(e.message, message);
     }
 
+    // Texts the engine must refuse whole rather than run in part: SQLite ends a statement at a NUL.
+    void textsRefusedWhole_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("code");
+        QTest::newRow("NUL before the where clause")
+            << QStringLiteral("delete from notas") + QChar(0) + QStringLiteral(" where texto = 'b'") << 102;
+        QTest::newRow("empty quoted name") << "exec \"\"" << 1038;
+        QTest::newRow("empty bracketed name") << "delete from []" << 1038;
+        QTest::newRow("unclosed comment") << "delete from notas /* where texto = 'b'" << 105;
+    }
+    void textsRefusedWhole()
+    {
+        QFETCH(QString, statement);
+        QFETCH(int, code);
+        run(QStringLiteral("insert into notas (texto) values ('a')"));
+        run(QStringLiteral("insert into notas (texto) values ('b')"));
+        DbError e;
+        run(statement, &e);
+        QCOMPARE(e.nativeCode, code);
+        QVERIFY(!e.message.isEmpty());
+        QCOMPARE(run(QStringLiteral("select count(*) from notas")).rows[0][0], QVariant(2LL));
+    }
+
     void procedureFailureRollsBackItsWrites()
     {
         DbError e;

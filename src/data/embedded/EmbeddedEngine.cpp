@@ -662,8 +662,9 @@ bool EmbeddedEngine::runBatch(const QString& statement, ResultSet* result, const
         return false;
     QList<Token> tokens;
     QString lexError;
-    if (!tokenize(statement, &tokens, &lexError)) {
-        *error = {lexError, 105};
+    int lexCode = 105;
+    if (!tokenize(statement, &tokens, &lexError, &lexCode)) {
+        *error = {lexError, lexCode};
         return false;
     }
     QList<Statement> statements;
