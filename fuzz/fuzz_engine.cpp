@@ -15,6 +15,14 @@
 
 namespace {
 
+// A statement may legitimately ask for more than a fuzzer can hold (a cross join of tables the fuzzer
+// filled): each input gets a bounded amount of SQLite work, then it is interrupted like a cancelled query.
+int workLeft = 0;
+int spendWork(void*)
+{
+    return --workLeft < 0 ? 1 : 0;
+}
+
 struct World
 {
     QTemporaryDir dir;
@@ -35,6 +43,7 @@ struct World
         engine = std::make_unique<EmbeddedEngine>(folder(), QStringLiteral("EMPRESA"));
         DbError error;
         FUZZ_CHECK(engine->open(&error), "open");
+        sqlite3_progress_handler(engine->handle(), 10000, spendWork, nullptr);
     }
 };
 
@@ -46,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     const QString statement = fuzzText(data, size);
     ResultSet result;
     DbError error;
+    workLeft = 500; // five million virtual-machine steps: far more than any real statement here
     if (!world.engine->run(statement, &result, &error))
         FUZZ_CHECK(!error.message.isEmpty(), "a failed statement says why");
     // Now and then: a transaction left open is ended as a closed connection ends it, and the file is
@@ -53,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     if (++world.runs % 500 == 0) {
         world.reopen();
         ResultSet check;
+        workLeft = 500;
         FUZZ_CHECK(world.engine->run(QStringLiteral("select 1"), &check, &error), "usable after reopening");
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(world.engine->handle(), "PRAGMA quick_check", -1, &stmt, nullptr);

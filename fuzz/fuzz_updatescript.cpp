@@ -6,6 +6,7 @@
 #include "data/DataSource.h"
 #include "data/Engine.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -33,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
 {
     const QByteArray content(reinterpret_cast<const char*>(data), qsizetype(size));
     const QStringList lines = DatabaseUpdate::lines(content);
+    const QString blanks = QStringLiteral(" \t\r\n\v\f");
     for (const QString& line : lines) {
         FUZZ_CHECK(line.size() <= 1000, "a line is cut at 1000 characters");
-        const QString blanks = QStringLiteral(" \t\r\n\v\f");
         FUZZ_CHECK(line.isEmpty() || (!blanks.contains(line.front()) && !blanks.contains(line.back())),
                    "blanks are trimmed");
     }
@@ -61,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     QString pending;
     for (const QString& line : lines) {
         if (DatabaseUpdate::endsBatch(line)) {
-            if (!pending.trimmed().isEmpty())
+            // Blanks as the reader counts them: a no-break space is data, not a blank.
+            if (std::any_of(pending.cbegin(), pending.cend(), [&](QChar c) { return !blanks.contains(c); }))
                 expected.append(pending);
             pending.clear();
         } else {

@@ -2,7 +2,18 @@
 
 #include "ErrorDisplay.h"
 
-DataSource::DataSource(QObject* parent) : QObject(parent) {}
+#include <atomic>
+
+DataSource::DataSource(QObject* parent) : QObject(parent)
+{
+    renewSerial();
+}
+
+void DataSource::renewSerial()
+{
+    static std::atomic<quint64> next{0};
+    m_serial = ++next;
+}
 
 DataSource::~DataSource() = default;
 
@@ -12,6 +23,7 @@ void DataSource::setConnectionString(const QString& text)
     if (m_connection)
         m_connection->close();
     m_connection.reset();
+    renewSerial();
 }
 
 ConnectionTarget DataSource::target() const
@@ -27,6 +39,7 @@ ConnectionTarget DataSource::target() const
 void DataSource::useEngine(std::unique_ptr<Engine> engine)
 {
     m_connection = std::make_unique<Connection>(std::move(engine));
+    renewSerial();
 }
 
 bool DataSource::setConnected(bool connected)
@@ -34,6 +47,7 @@ bool DataSource::setConnected(bool connected)
     if (!connected) {
         if (m_connection)
             m_connection->close();
+        renewSerial();
         return true;
     }
     DbError error;

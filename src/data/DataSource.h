@@ -39,6 +39,9 @@ public:
     bool stream(const QString& statement, const RowSink& sink);
 
     const DbError& lastError() const { return m_lastError; }
+    // Tells connections apart: a new one (other target, other engine, or after a disconnect) has another
+    // number, never used before by any data source.
+    quint64 connectionSerial() const { return m_serial; }
     ConnectionTarget target() const;
 
     // Replaces the engine chosen from the connection string (tests and raw ODBC strings).
@@ -55,4 +58,6 @@ private:
     OdbcSettings m_odbc;
     std::unique_ptr<Connection> m_connection;
     DbError m_lastError;
+    quint64 m_serial = 0;
+    void renewSerial();
 };

@@ -1,4 +1,6 @@
 #include "core/Cp1252.h"
+#include "data/ColumnWidths.h"
+#include "data/DataSource.h"
 #include "data/OdbcEngine.h"
 
 #include <QFile>
@@ -231,6 +233,23 @@ private slots:
             QCOMPARE(row[2].toDouble(), 12345678.91);
             QCOMPARE(row[3].toDouble(), -1234.5678);
             QVERIFY(row[4].isNull());
+        }
+    }
+
+    // The widths a window checks come from the server's catalogue: dbo's table, NULL for a column that
+    // is not text, -1 (max) limiting nothing.
+    void widthsFromTheServersCatalogue()
+    {
+        if (isLive)
+            QSKIP("the stand-in's catalogue");
+        for (const QString& driver : drivers) {
+            DataSource source;
+            source.useEngine(std::make_unique<OdbcEngine>(target(driver)));
+            const ColumnWidths w = ColumnWidths::of(&source, QStringLiteral("usuarios"));
+            QVERIFY2(w.known(), where(driver, "catalogue read"));
+            for (const auto& [column, limit] : {std::pair{"usuario", 30}, std::pair{"DESCRIPCION", 10},
+                                                std::pair{"expiracion", 0}, std::pair{"notas", 0}})
+                QCOMPARE(w.limit(QLatin1String(column)), limit);
         }
     }
 

@@ -87,7 +87,13 @@ private slots:
     {
         auto w = open();
         QVERIFY(w);
-        QCOMPARE(s->log.take(), QStringList{kSelect});
+        // The server address's width from the catalogue, then the policy.
+        QCOMPARE(
+            s->log.take(),
+            (QStringList{QStringLiteral("select TABLE_SCHEMA, COLUMN_NAME, CHARACTER_MAXIMUM_LENGTH from "
+                                        "INFORMATION_SCHEMA.COLUMNS where TABLE_NAME = 'ctrl_usuarios'"),
+                         kSelect}));
+        QCOMPARE(w->txtServidor->maxLength(), 200);
         for (EditField* f : {w->txtVigencia, w->txtLongitud, w->txtRotacion, w->txtNumeros, w->txtAviso,
                              w->txtEspeciales, w->txtMayusculas, w->txtMinusculas, w->txtIntentos,
                              w->txtTiempoDeBloqueo, w->txtVigenciaEnlace})
@@ -299,6 +305,27 @@ private slots:
         QCOMPARE(stored()[12], QStringLiteral("srv'; delete from usuarios; --"));
         QCOMPARE(s->count(QStringLiteral("usuarios")), 1);
         QCOMPARE(w->txtServidor->maxLength(), 200);
+    }
+
+    // The server address takes what its column holds in the connected database: 40 here, so the
+    // box stops typing there instead of letting the server refuse the save.
+    void serverAddressWidthFromTheDatabase()
+    {
+        QVERIFY(s->exec(QStringLiteral("drop table ctrl_usuarios")));
+        QVERIFY(s->exec(QStringLiteral(
+            "CREATE TABLE ctrl_usuarios (dias_vigencia INT NULL, longitud_password INT NULL, "
+            "rotacion_password "
+            "INT NULL, requiere_numeros INT NULL, dias_aviso INT NULL, especiales INT NULL, mayusculas INT "
+            "NULL, minusculas INT NULL, intentos INT NULL, tiempoDeBloqueo INT NULL, bloqueaAdmin INT NULL, "
+            "AutenDosPasos INT NULL, ServidorDosPasos VARCHAR(40) NULL, VigenciaEnlace INT NULL)")));
+        auto w = open();
+        QVERIFY(w);
+        QCOMPARE(w->txtServidor->maxLength(), 40);
+        QTest::keyClicks(w->txtServidor, QString(45, QLatin1Char('s')));
+        QCOMPARE(w->txtServidor->text().size(), 40);
+        w->BtnGuardar->click();
+        QCOMPARE(texts(MessageBox::takeShown()), QStringList{"Datos Guardados"});
+        QCOMPARE(stored()[12], QString(40, QLatin1Char('s')));
     }
 
     // Two-step settings are stored as typed with the box off.

@@ -382,12 +382,7 @@ private slots:
     void tooLongDescriptionStoresNothing()
     {
         auto w = open();
-        s->log.failure = DbError{QStringLiteral("String or binary data would be truncated."), 8152};
-        s->log.failWhen = [](const QString& st) {
-            return st.contains(QLatin1String("Insert into perfiles"));
-        };
-        create(*w, QString(200, QLatin1Char('x')));
-        s->log.failWhen = nullptr;
+        create(*w, QString(101, QLatin1Char('x')));
         QCOMPARE(s->count(QStringLiteral("perfiles")), 0);
         QVERIFY(s->audit().isEmpty());
         QCOMPARE(w->idPerfil(), 0);
@@ -395,6 +390,8 @@ private slots:
         const auto shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().kind, MessageBox::Stop);
+        QVERIFY2(shown.first().text.contains(QLatin1String("String or binary data would be truncated.")),
+                 qPrintable(shown.first().text));
     }
 
     // "Modificar" stores the header unchanged, writes A2 and opens the tabs.

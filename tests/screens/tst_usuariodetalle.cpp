@@ -76,6 +76,23 @@ class TestUsuarioDetalle : public QObject
                                 .arg(Sql::quote(PasswordCodec::encode(passwords[i])))));
     }
 
+    // `usuarios` as a customer's database may have it: other widths than the demo's.
+    void narrowUsers()
+    {
+        QVERIFY(s->exec(QStringLiteral("drop table usuarios")));
+        QVERIFY(s->exec(QStringLiteral(
+            "CREATE TABLE usuarios (usuario VARCHAR(15) NOT NULL PRIMARY KEY, descripcion VARCHAR(10) NULL, "
+            "password VARCHAR(12) NULL, expiracion DATE NULL, email VARCHAR(150) NULL, fechaAlta DATETIME "
+            "NULL, "
+            "fechaCambio DATE NULL, motivoCambio VARCHAR(8) NULL, bloqueadoPorIntentos VARCHAR(1) NULL "
+            "DEFAULT '0', horaDeBloqueo VARCHAR(20) NULL DEFAULT '19000101', activo INT NOT NULL DEFAULT "
+            "1)")));
+        SuiteFixture::User admin;
+        admin.name = QStringLiteral("ADMINISTRADOR");
+        admin.descripcion = QStringLiteral("Admin");
+        QVERIFY(s->addUser(admin));
+    }
+
 private slots:
     void initTestCase() { WindowTests::enter(); }
     void init()
@@ -240,7 +257,8 @@ private slots:
         QCOMPARE(s->count(QStringLiteral("bitacora")), 0);
         if (message.startsWith(QStringLiteral("La contraseña no puede ser igual"))) {
             // Refused before the policy is asked; the password is to be typed again.
-            QVERIFY(s->log.starting(QStringLiteral("Select")).isEmpty());
+            for (const QString& asked : s->log.starting(QStringLiteral("Select")))
+                QVERIFY2(!asked.contains(QLatin1String("ctrl_usuarios")), qPrintable(asked));
             QVERIFY(w->txtPassword->text().isEmpty());
             QCOMPARE(w->focusWidget(), w->txtPassword);
         } else {
@@ -493,6 +511,127 @@ private slots:
         QCOMPARE(boxes.first().kind, MessageBox::Stop);
         QVERIFY(!w->isClosed());
         QCOMPARE(stored(), users);
+        QCOMPARE(s->count(QStringLiteral("hpwd")), 0);
+        QCOMPARE(s->count(QStringLiteral("bitacora")), 0);
+    }
+
+    // A customer's database whose `usuarios` has other widths than ours: the window refuses exactly
+    // what that server would refuse, and lets through what it holds.
+    void widthsOfTheConnectedDatabase_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("motivo");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message"); // empty: saved
+        QTest::addColumn<QString>("storedDescription");
+        const QString ok = QStringLiteral("Clave#2025");
+        QTest::newRow("all at their widths")
+            << QString(15, QLatin1Char('U')) << "Diez letra" << QString(150, QLatin1Char('e')) << "Ocho let"
+            << "Clave#2025ab"
+            << ""
+            << "Diez letra";
+        QTest::newRow("description one over")
+            << "ANA"
+            << "Once letras"
+            << ""
+            << "" << ok << "El campo «Descripción» admite como máximo 10 caracteres."
+            << "";
+        QTest::newRow("blanks beyond the width are cut by the server") << "ANA"
+                                                                       << "Diez letra    "
+                                                                       << ""
+                                                                       << "" << ok << ""
+                                                                       << "Diez letra";
+        QTest::newRow("accents at the width") << "PEÑA"
+                                              << "Ñoño Peñas"
+                                              << ""
+                                              << "" << ok << ""
+                                              << "Ñoño Peñas";
+        QTest::newRow("accents one over")
+            << "PEÑA"
+            << "Ñoño Peñasé"
+            << ""
+            << "" << ok << "El campo «Descripción» admite como máximo 10 caracteres."
+            << "";
+        QTest::newRow("e-mail wider than ours") << "ANA"
+                                                << "d" << QString(120, QLatin1Char('e')) << "" << ok << ""
+                                                << "d";
+        QTest::newRow("e-mail one over") << "ANA"
+                                         << "d" << QString(151, QLatin1Char('e')) << "" << ok
+                                         << "El campo «Correo Electronico» admite como máximo 150 caracteres."
+                                         << "";
+        QTest::newRow("reason one over")
+            << "ANA"
+            << "d"
+            << ""
+            << "Nueve let" << ok << "El campo «Último motivo de Cambio» admite como máximo 8 caracteres."
+            << "";
+        QTest::newRow("name one over")
+            << QString(16, QLatin1Char('U')) << "d"
+            << ""
+            << "" << ok << "El campo «Clave de Usuario» admite como máximo 15 caracteres."
+            << "";
+        QTest::newRow("password one over: its blanks are stored encoded")
+            << "ANA"
+            << "d"
+            << ""
+            << ""
+            << "Clave#2025a "
+               " "
+            << "El campo «Password» admite como máximo 12 caracteres."
+            << "";
+    }
+    void widthsOfTheConnectedDatabase()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, description);
+        QFETCH(QString, email);
+        QFETCH(QString, motivo);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        QFETCH(QString, storedDescription);
+        narrowUsers();
+        auto w = newUser();
+        QVERIFY(w);
+        fill(*w, user, password, description);
+        w->txtCorreoElectronico->setText(email);
+        w->txtMotivo->setText(motivo);
+        w->btnGuardarU->click();
+        const QStringList shown = texts(MessageBox::takeShown());
+        if (!message.isEmpty()) {
+            QCOMPARE(shown, QStringList{message});
+            QVERIFY(!w->isClosed());
+            QCOMPARE(s->count(QStringLiteral("usuarios")), 1);
+            return;
+        }
+        QCOMPARE(shown, QStringList{"Datos guardados"});
+        const RowArray row =
+            s->rows(QStringLiteral("select descripcion, email, motivoCambio from usuarios where usuario=") +
+                    Sql::quote(user));
+        QCOMPARE(row.count(), 1);
+        QCOMPARE(row.at(1, 1).toString(), storedDescription);
+        QCOMPARE(row.at(1, 2).toString(), email);
+        QCOMPARE(row.at(1, 3).toString(), motivo);
+    }
+
+    // When the catalogue cannot be read nothing is refused beforehand: the server's refusal is shown
+    // once and nothing is stored.
+    void unreadableCatalogueLeavesItToTheServer()
+    {
+        narrowUsers();
+        auto w = newUser();
+        QVERIFY(w);
+        fill(*w, QStringLiteral("ANA"), QStringLiteral("Clave#2025"), QStringLiteral("Once letras"));
+        s->log.failWhen = [](const QString& st) { return st.contains(QLatin1String("INFORMATION_SCHEMA")); };
+        w->btnGuardarU->click();
+        const auto boxes = MessageBox::takeShown();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().kind, MessageBox::Stop);
+        QVERIFY2(boxes.first().text.contains(QLatin1String("String or binary data would be truncated.")),
+                 qPrintable(boxes.first().text));
+        QVERIFY(!w->isClosed());
+        QCOMPARE(s->count(QStringLiteral("usuarios")), 1);
         QCOMPARE(s->count(QStringLiteral("hpwd")), 0);
         QCOMPARE(s->count(QStringLiteral("bitacora")), 0);
     }

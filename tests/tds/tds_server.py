@@ -130,6 +130,7 @@ PASSWORDS = [("password", "varchar", 256), ("texto", "nvarchar", 20)]
 NUMBERS = [("entero", "numeric", (19, 0)), ("grande", "numeric", (38, 0)), ("importe", "numeric", (10, 2)),
            ("negativo", "numeric", (12, 4)), ("nulo", "numeric", (10, 0))]
 ONE = [("n", "int", None)]
+WIDTHS = [("TABLE_SCHEMA", "nvarchar", 128), ("COLUMN_NAME", "nvarchar", 128), ("CHARACTER_MAXIMUM_LENGTH", "int", None)]
 
 
 CLOSE_AFTER = object()  # answer, then close: the server went away between two statements
@@ -160,6 +161,10 @@ def answer(text):
         return None
     if "close_after_reply" in t:
         return CLOSE_AFTER
+    if "from information_schema.columns" in t:
+        # A table of that name in another schema too: the program means the one of dbo.
+        return result(WIDTHS, [["ventas", "descripcion", 99], ["dbo", "usuario", 30], ["dbo", "descripcion", 10],
+                               ["dbo", "expiracion", None], ["dbo", "notas", -1]])
     if "db_name()" in t:
         return result([("", "nvarchar", 128)], [["EMPRESA"]])
     return done(DONE_FINAL | DONE_COUNT, 0, 0xC3)

@@ -1,5 +1,6 @@
 #include "EmbeddedEngine.h"
 
+#include "ColumnCatalogue.h"
 #include "SqliteSupport.h"
 #include "TranslationCache.h"
 #include "TsqlLexer.h"
@@ -56,6 +57,7 @@ struct EmbeddedEngine::Impl
     // lower-case column name -> 1 date, 2 date-time, 0 neither or mixed; rebuilt after DDL
     std::optional<QHash<QString, int>> dateColumns;
     TranslationCache translations;
+    catalogue::WidthChecks widthChecks;
 };
 
 EmbeddedEngine::EmbeddedEngine(QString folder, QString database, ProcedureRegistry* registry)
@@ -145,6 +147,7 @@ bool EmbeddedEngine::isOpen() const
 
 void EmbeddedEngine::close()
 {
+    m_impl->widthChecks.release();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -195,6 +198,11 @@ bool EmbeddedEngine::open(DbError* error)
         return false;
     }
     sqlite::registerCollationAndFunctions(db, m_registry);
+    if (!isCatalogue() && !m_impl->widthChecks.ensure(db, error)) {
+        m_impl->widthChecks.release();
+        sqlite3_close(db);
+        return false;
+    }
     m_db = db;
     return true;
 }
@@ -216,6 +224,9 @@ public:
             return tableColumns(t, c, i);
         };
         hooks.dateColumnKind = [this](const QString& c) { return dateColumnKind(c); };
+        hooks.columnsView = [this](DbError* e) {
+            return catalogue::columnsView(this->db, hooks.currentDatabase, e);
+        };
     }
 
     bool execute(const Statement& s, ResultSet* result, bool* taken, DbError* error)
@@ -278,6 +289,7 @@ public:
     TranslationHooks hooks;
     const RowSink* sink = nullptr; // the first row set goes here as it is stepped, when set
     TranslationCache* translations = nullptr;
+    catalogue::WidthChecks* widthChecks = nullptr; // none on the catalogue connection
 
 private:
     // Statements of our own, possibly several.
@@ -320,6 +332,9 @@ private:
             s.tokens.first().isWord("drop")) {
             dateColumns->reset();
             translations->clear();
+            // A table created or altered in this batch is checked from the next statement on.
+            if (widthChecks && !widthChecks->ensure(db, error))
+                return false;
         }
         take(std::move(rs), result, taken);
         return true;
@@ -401,10 +416,20 @@ private:
             case ParamType::Integer: {
                 bool ok = true;
                 qlonglong n = 0;
-                if (v.typeId() == QMetaType::QString)
+                if (v.typeId() == QMetaType::QString) {
                     n = v.toString().trimmed().toLongLong(&ok);
-                else
-                    n = qlonglong(v.toDouble());
+                } else {
+                    // Outside the 64-bit range the conversion itself would be undefined.
+                    const double d = v.toDouble();
+                    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) {
+                        *error = {
+                            QStringLiteral("Arithmetic overflow error converting expression to data type "
+                                           "int."),
+                            8115};
+                        return false;
+                    }
+                    n = qlonglong(d);
+                }
                 if (!ok) {
                     *error = {QStringLiteral("Error converting data type varchar to int."), 8114};
                     return false;
@@ -640,8 +665,9 @@ bool EmbeddedEngine::runBatch(const QString& statement, ResultSet* result, const
         return false;
     QList<Token> tokens;
     QString lexError;
-    if (!tokenize(statement, &tokens, &lexError)) {
-        *error = {lexError, 105};
+    int lexCode = 105;
+    if (!tokenize(statement, &tokens, &lexError, &lexCode)) {
+        *error = {lexError, lexCode};
         return false;
     }
     QList<Statement> statements;
@@ -655,9 +681,19 @@ bool EmbeddedEngine::runBatch(const QString& statement, ResultSet* result, const
                   &m_impl->dateColumns);
     runner.sink = sink;
     runner.translations = &m_impl->translations;
-    bool taken = false;
-    for (const Statement& s : statements)
-        if (!runner.execute(s, result, &taken, error))
+    // Another connection may have changed a table since the last batch.
+    if (!isCatalogue()) {
+        runner.widthChecks = &m_impl->widthChecks;
+        if (!m_impl->widthChecks.ensure(m_db, error))
             return false;
+    }
+    bool taken = false;
+    for (const Statement& s : statements) {
+        const bool ok = runner.execute(s, result, &taken, error);
+        if (runner.widthChecks)
+            runner.widthChecks->finish(m_db, ok);
+        if (!ok)
+            return false;
+    }
     return true;
 }

@@ -103,6 +103,9 @@ bool TranslationCache::translate(const QList<Token>& tokens, const TranslationHo
     Shape& shape = m_shapes[key];
     if (!out->createdTable.isEmpty())
         return true; // DDL: nothing to repeat
+    // The stand-ins of the catalogue views (temp.zv_*) are filled while translating: each use refills.
+    if (out->sql.contains(QLatin1String("temp.zv_")))
+        return true;
     // The same statement with sentinels for its plain literals shows where each one lands.
     QList<Token> probe = tokens;
     QStringList marks;

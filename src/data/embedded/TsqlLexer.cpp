@@ -14,8 +14,14 @@ bool isIdentPart(QChar c)
 }
 } // namespace
 
-bool tokenize(const QString& text, QList<Token>* tokens, QString* error)
+bool tokenize(const QString& text, QList<Token>* tokens, QString* error, int* code)
 {
+    const auto fail = [&](int number, const QString& message) {
+        *error = message;
+        if (code)
+            *code = number;
+        return false;
+    };
     tokens->clear();
     const int n = int(text.size());
     int i = 0;
@@ -32,13 +38,13 @@ bool tokenize(const QString& text, QList<Token>* tokens, QString* error)
         }
         if (c == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
             const int end = int(text.indexOf(QLatin1String("*/"), i + 2));
-            if (end < 0) {
-                *error = QStringLiteral("Missing end comment mark '*/'.");
-                return false;
-            }
+            if (end < 0)
+                return fail(105, QStringLiteral("Missing end comment mark '*/'."));
             i = end + 2;
             continue;
         }
+        if (c.unicode() == 0)
+            return fail(102, QStringLiteral("Incorrect syntax: the statement holds a NUL character (0x00)."));
         Token t;
         const int start = i;
         const bool national =
@@ -65,11 +71,16 @@ bool tokenize(const QString& text, QList<Token>* tokens, QString* error)
                 }
                 value += text[j++];
             }
-            if (!closed) {
-                *error =
-                    QStringLiteral("Unclosed quotation mark after the character string '%1'.").arg(value);
-                return false;
-            }
+            if (!closed)
+                return fail(
+                    105,
+                    QStringLiteral("Unclosed quotation mark after the character string '%1'.").arg(value));
+            if (!string && value.isEmpty())
+                return fail(1038,
+                            QStringLiteral("An object or column name is missing or empty. For SELECT INTO "
+                                           "statements, verify each column has a name. For other "
+                                           "statements, look for empty alias names. Aliases defined as \"\" "
+                                           "or [] are not allowed. Change the alias to a valid name."));
             t.kind = string ? Token::String : Token::Identifier;
             t.value = value;
             t.national = national;

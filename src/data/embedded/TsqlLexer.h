@@ -23,7 +23,9 @@ struct Token
 };
 
 // Splits a T-SQL text into tokens, dropping blanks and comments. False (with a SQL Server style
-// message) for an unclosed quotation mark, bracket or comment.
-bool tokenize(const QString& text, QList<Token>* tokens, QString* error);
+// message and, when asked, its number) for an unclosed quotation mark, bracket or comment (105), an
+// empty name written "" or [] (1038), or a NUL character outside a text (102): SQLite would end the
+// statement there and run only what comes before it.
+bool tokenize(const QString& text, QList<Token>* tokens, QString* error, int* code = nullptr);
 
 } // namespace embedded

@@ -502,7 +502,8 @@ public:
             database = parts[0];
             schema = parts[1];
             object = parts[2];
-        } else if (n == 2 && (is(parts[0], "dbo") || is(parts[0], "sys"))) {
+        } else if (n == 2 &&
+                   (is(parts[0], "dbo") || is(parts[0], "sys") || is(parts[0], "information_schema"))) {
             schema = parts[0];
             object = parts[1];
         } else if (n == 4) {
@@ -532,6 +533,10 @@ public:
                           .arg(parts.join(QLatin1Char('.'))),
                       50010};
             return false;
+        }
+        if (is(schema, "information_schema") && is(object, "columns") && hooks.columnsView) {
+            *text = hooks.columnsView(error);
+            return !text->isEmpty();
         }
         *text = identText(*partTokens.last());
         return true;
@@ -687,6 +692,9 @@ public:
             ++k;
             if (!(args.size() == 1 && args[0].compare(QLatin1String("max"), Qt::CaseInsensitive) == 0))
                 typeText += QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')');
+        } else if (type.endsWith(QLatin1String("CHAR"))) {
+            // A bare VARCHAR is kept for (max); SQL Server's bare char types hold one character.
+            typeText += QStringLiteral("(1)");
         }
         bool identity = false;
         bool hasCollate = false;

@@ -46,6 +46,8 @@ struct TranslationHooks
     std::function<bool(const QString& table, QStringList* columns, QString* identity)> tableColumns;
     // 1 when a column of that name holds dates, 2 date-times, 0 neither (or both, or unknown).
     std::function<int(const QString& column)> dateColumnKind;
+    // The temporary table that stands for the current database's INFORMATION_SCHEMA.COLUMNS.
+    std::function<QString(DbError*)> columnsView;
 };
 
 struct Translation

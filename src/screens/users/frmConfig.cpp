@@ -1,6 +1,7 @@
 #include "frmConfig.h"
 
 #include "app/AppData.h"
+#include "data/ColumnWidths.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
 #include "data/Values.h"
@@ -209,6 +210,10 @@ void TConfig::FormInitialize()
     for (const Campo& c : camposNumericos())
         if (c.campo != txtVigenciaEnlace)
             c.campo->setText(QStringLiteral("0"));
+    // The server's address takes what its column holds in this database (200 when unknown or max).
+    const int ancho =
+        ColumnWidths::of(shared(), QStringLiteral("ctrl_usuarios")).limit(QStringLiteral("ServidorDosPasos"));
+    txtServidor->setMaxLength(ancho > 0 ? ancho : 200);
     CargaDatos();
 }
 

@@ -1,6 +1,7 @@
 #include "frmUsuarioDetalle.h"
 
 #include "app/AppData.h"
+#include "data/ColumnWidths.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
 #include "data/Values.h"
@@ -22,13 +23,20 @@ DataSource* shared()
 
 const QString kEspeciales = QStringLiteral("!*#+$-%:&;),.=/><¿?@[]\\{}|_");
 
-// What the columns of `usuarios` hold; a longer value would make the server refuse the statement.
+// A field and the column of `usuarios` it is stored in; a value longer than the column would make the
+// server refuse the statement.
 struct Limite
 {
     EditField* campo;
     const char* nombre;
-    int maximo;
+    const char* columna;
 };
+
+// The tighter of two limits, 0 being none.
+int menor(int a, int b)
+{
+    return a == 0 ? b : (b == 0 ? a : qMin(a, b));
+}
 
 QDate fechaGuardada(const QVariant& value)
 {
@@ -278,20 +286,33 @@ bool TUsuarioDetalle::ValidaCaptura()
                 return false;
             }
     }
+    // The widths of the connected database; when its catalogue cannot be read, the server's refusal
+    // is what the user sees.
+    const ColumnWidths anchos = ColumnWidths::of(shared(), QStringLiteral("usuarios"));
     const Limite limites[] = {
-        {txtUsuario, "Clave de Usuario", 30},
-        {txtDescripcion, "Descripción", 100},
-        {txtPassword, "Password", 50},
-        {txtCorreoElectronico, "Correo Electronico", 100},
-        {txtMotivo, "Último motivo de Cambio", 100},
+        {txtUsuario, "Clave de Usuario", "usuario"},
+        {txtDescripcion, "Descripción", "descripcion"},
+        {txtPassword, "Password", "password"},
+        {txtCorreoElectronico, "Correo Electronico", "email"},
+        {txtMotivo, "Último motivo de Cambio", "motivoCambio"},
     };
     for (const Limite& l : limites) {
         if (l.campo == txtUsuario && modoEdicion())
             continue;
-        if (l.campo->text().size() > l.maximo) {
+        int maximo = anchos.limit(QLatin1String(l.columna));
+        const QString texto = l.campo->text();
+        bool cabe = ColumnWidths::fits(texto, maximo);
+        if (l.campo == txtPassword) {
+            // Stored encoded (as long as typed, blanks turned into other characters) here and in the
+            // password history.
+            maximo = menor(
+                maximo, ColumnWidths::of(shared(), QStringLiteral("hpwd")).limit(QLatin1String("password")));
+            cabe = maximo == 0 || texto.size() <= maximo;
+        }
+        if (!cabe) {
             MessageBox::information(QStringLiteral("El campo «%1» admite como máximo %2 caracteres.")
                                         .arg(QString::fromUtf8(l.nombre))
-                                        .arg(l.maximo));
+                                        .arg(maximo));
             l.campo->setFocus();
             return false;
         }
