@@ -28,7 +28,7 @@ class TestTextWidths : public QObject
             *error = capture.errors.value(0);
         else if (!capture.errors.isEmpty())
             qWarning().noquote() << "unexpected error:" << capture.errors.first().message << "in" << sql;
-        return rs.rows;
+        return rs.rows.toList();
     }
     QStringList stored(const QString& column = QStringLiteral("corto"))
     {
