@@ -75,4 +75,24 @@ bool genera(const QString& plantilla, Query& query)
     return GeneraFastReports(plantilla, QVariant(), &query, false, {});
 }
 
+void rejillaBitacora(ArrayGrid* grid, const std::array<int, 11>& anchos, const QString& empresaPicture)
+{
+    const QString codigo = QStringLiteral("99999999");
+    const QStringList titulos{
+        QStringLiteral("Fecha"),          QStringLiteral("Hora"),        QStringLiteral("Función"),
+        QStringLiteral("Nombre función"), QStringLiteral("Descripción"), QStringLiteral("Descripción 2"),
+        QStringLiteral("Descripción 3"),  QStringLiteral("Codigo"),      QStringLiteral("Usuario"),
+        QStringLiteral("Nombre Sistema"), QStringLiteral("Empresa")};
+    QList<GridColumn> columnas;
+    for (int i = 0; i < titulos.size(); ++i) {
+        const QString picture = i == 7 ? codigo : i == 10 ? empresaPicture : QString();
+        columnas << GridColumn{titulos[i], anchos[static_cast<size_t>(i)], picture, false, {}};
+    }
+    grid->setColumns(columnas);
+    grid->setRecordSelector(true);
+    grid->setHeaderHeight(36);
+    grid->setFilterBar(true);
+    grid->setSortable(true);
+}
+
 } // namespace FiltroReporte

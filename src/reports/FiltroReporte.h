@@ -4,6 +4,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <array>
 
 class ArrayGrid;
 class clsConexion;
@@ -30,6 +31,10 @@ bool claveSeleccionada(const ArrayGrid* grid, QString* clave);
 
 // (left, top), moved only as far as needed for a window of this size to show whole on its screen.
 QPoint aLaVista(const QWidget* window, int left, int top);
+
+// The result grid of both audit-log windows: its eleven columns at the window's own widths (the company
+// number under `empresaPicture`), record selector, header 36 high, filter bar and sorting.
+void rejillaBitacora(ArrayGrid* grid, const std::array<int, 11>& anchos, const QString& empresaPicture);
 
 // Shows the report of `plantilla` over the query's rows; true when it was shown.
 bool genera(const QString& plantilla, Query& query);

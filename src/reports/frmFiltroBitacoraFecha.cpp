@@ -10,28 +10,6 @@
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 
-namespace {
-
-QList<GridColumn> columnasBitacora()
-{
-    const QString codigo = QStringLiteral("99999999");
-    return {
-        GridColumn{QStringLiteral("Fecha"), 69, {}, false, {}},
-        GridColumn{QStringLiteral("Hora"), 72, {}, false, {}},
-        GridColumn{QStringLiteral("Función"), 59, {}, false, {}},
-        GridColumn{QStringLiteral("Nombre función"), 95, {}, false, {}},
-        GridColumn{QStringLiteral("Descripción"), 120, {}, false, {}},
-        GridColumn{QStringLiteral("Descripción 2"), 104, {}, false, {}},
-        GridColumn{QStringLiteral("Descripción 3"), 96, {}, false, {}},
-        GridColumn{QStringLiteral("Codigo"), 66, codigo, false, {}},
-        GridColumn{QStringLiteral("Usuario"), 80, {}, false, {}},
-        GridColumn{QStringLiteral("Nombre Sistema"), 92, {}, false, {}},
-        GridColumn{QStringLiteral("Empresa"), 93, codigo, false, {}},
-    };
-}
-
-} // namespace
-
 TFiltroBitacoraFecha::TFiltroBitacoraFecha(QWidget* parent) : Form(parent)
 {
     setWindowTitle(QStringLiteral("Bitacora por Fecha"));
@@ -64,11 +42,8 @@ TFiltroBitacoraFecha::TFiltroBitacoraFecha(QWidget* parent) : Form(parent)
 
     oGroupBox4 = new GroupBox(this, QStringLiteral("oGroupBox4"), QString(), {8, 128, 982, 394});
     arreglo = new ArrayGrid(oGroupBox4, QStringLiteral("arreglo"), {4, 4, 974, 382});
-    arreglo->setColumns(columnasBitacora());
-    arreglo->setRecordSelector(true);
-    arreglo->setHeaderHeight(36);
-    arreglo->setFilterBar(true);
-    arreglo->setSortable(true);
+    FiltroReporte::rejillaBitacora(arreglo, {69, 72, 59, 95, 120, 104, 96, 66, 80, 92, 93},
+                                   QStringLiteral("99999999"));
 
     btnGenerar = new ImageButton(this, QStringLiteral("btnGenerar"), QStringLiteral("Imprimir"),
                                  QStringLiteral("impresora"), {768, 524, 106, 46});

@@ -14,24 +14,6 @@ namespace {
 
 const QString kTodos = QStringLiteral("TODOS");
 
-QList<GridColumn> columnasBitacora()
-{
-    const QString codigo = QStringLiteral("99999999");
-    return {
-        GridColumn{QStringLiteral("Fecha"), 69, {}, false, {}},
-        GridColumn{QStringLiteral("Hora"), 83, {}, false, {}},
-        GridColumn{QStringLiteral("Función"), 55, {}, false, {}},
-        GridColumn{QStringLiteral("Nombre función"), 93, {}, false, {}},
-        GridColumn{QStringLiteral("Descripción"), 103, {}, false, {}},
-        GridColumn{QStringLiteral("Descripción 2"), 95, {}, false, {}},
-        GridColumn{QStringLiteral("Descripción 3"), 115, {}, false, {}},
-        GridColumn{QStringLiteral("Codigo"), 54, codigo, false, {}},
-        GridColumn{QStringLiteral("Usuario"), 97, {}, false, {}},
-        GridColumn{QStringLiteral("Nombre Sistema"), 89, {}, false, {}},
-        GridColumn{QStringLiteral("Empresa"), 93, QStringLiteral("999999"), false, {}},
-    };
-}
-
 // A picker list with the look of the result grid's header.
 void conFiltro(ArrayGrid* grid)
 {
@@ -95,11 +77,8 @@ TFiltroBitacoraUsuario::TFiltroBitacoraUsuario(QWidget* parent) : Form(parent)
     btnConsultar->setCursorName(QStringLiteral("larrow"));
 
     arreglo = new ArrayGrid(this, QStringLiteral("arreglo"), {4, 148, 986, 418});
-    arreglo->setColumns(columnasBitacora());
-    arreglo->setRecordSelector(true);
-    arreglo->setHeaderHeight(36);
-    arreglo->setFilterBar(true);
-    arreglo->setSortable(true);
+    FiltroReporte::rejillaBitacora(arreglo, {69, 83, 55, 93, 103, 95, 115, 54, 97, 89, 93},
+                                   QStringLiteral("999999"));
 
     btnGenerar = new ImageButton(this, QStringLiteral("btnGenerar"), QStringLiteral("Generar"),
                                  QStringLiteral("impresora"), {772, 568, 102, 50});

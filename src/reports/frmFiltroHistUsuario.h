@@ -1,39 +1,20 @@
 #pragma once
 
-#include "ui/Form.h"
-
-#include <memory>
-
-class ArrayGrid;
-class clsConexion;
-class GroupBox;
-class ImageButton;
-class RadioButton;
+#include "FiltroDeLista.h"
 
 // The password-change history of one user or of every user, on paper. The users are listed through a
 // connection of the window's own.
-class TFiltroHistUsuario : public Form
+class TFiltroHistUsuario : public FiltroDeLista
 {
     Q_OBJECT
 public:
     explicit TFiltroHistUsuario(QWidget* parent = nullptr);
-    ~TFiltroHistUsuario() override;
 
-    std::unique_ptr<clsConexion> oCnx;
-
-    ImageButton* btnGenerar;
-    ImageButton* btnsalir;
-    GroupBox* grupo;
     ArrayGrid* arrayUsuario;
-    RadioButton* optTodos;
     RadioButton* optUsuarios;
 
-    void CargaUsuarios();
-
-public slots:
-    void btnGenerarClick();
-    void btnsalirClick();
+    void CargaUsuarios() { cargaLista(); }
 
 protected:
-    void FormInitialize() override;
+    std::unique_ptr<Query> consulta(mdlOperacion& operacion, const QString& usuario) override;
 };

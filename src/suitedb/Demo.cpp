@@ -138,8 +138,9 @@ bool createDemo(const QString& dir, const DemoSizes& sizes, QString* message)
     QDir parent = target.absoluteDir();
     if (!parent.exists() && !QDir().mkpath(parent.absolutePath()))
         return fail(message, QStringLiteral("No se pudo crear la carpeta %1.").arg(parent.absolutePath()));
-    const QString partial = parent.filePath(
-        QStringLiteral(".%1.parcial-%2").arg(target.fileName()).arg(QCoreApplication::applicationPid()));
+    const QString partial =
+        parent.filePath(QStringLiteral(".%1.parcial-%2")
+                            .arg(target.fileName(), QString::number(QCoreApplication::applicationPid())));
     QDir(partial).removeRecursively();
     if (build(partial, sizes, message)) {
         if (QDir().rename(partial, target.absoluteFilePath())) {

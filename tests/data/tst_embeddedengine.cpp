@@ -5,6 +5,7 @@
 #include "data/embedded/EmbeddedEngine.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 using embedded::ParamType;
@@ -106,6 +107,9 @@ private slots:
         QTest::newRow("missing argument") << "exec zvEco 1" << 201;
         QTest::newRow("too many") << "exec zvEco 1,'a',2,3" << 8144;
         QTest::newRow("text for a number") << "exec zvEco 'abc','a'" << 8114;
+        QTest::newRow("number beyond 64 bits")
+            << "exec zvEco 1222222222222222222222222222222222222222222222222222222222222222,'a'" << 8115;
+        QTest::newRow("negative number beyond 64 bits") << "exec zvEco -1e300,'a'" << 8115;
         QTest::newRow("unknown procedure") << "exec noExiste 1" << 2812;
         QTest::newRow("unknown bare word") << "noExiste 1" << 2812;
         QTest::newRow("unknown named argument") << "exec zvEco @numero=1, @otro='a'" << 8145;
@@ -121,6 +125,42 @@ private slots:
         QCOMPARE(e.nativeCode, code);
         QVERIFY(!e.message.isEmpty());
         QVERIFY(rs.rows.isEmpty());
+    }
+
+    // SQLite's messages become SQL Server's, with the names they carry and nothing else.
+    void providerMessagesAreTranslated_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        const QString must =
+            QStringLiteral(" The number of values in the VALUES clause must match the number of "
+                           "columns specified in the INSERT statement.");
+        QTest::newRow("value count")
+            << "insert into capa values (1)" << 213
+            << "Column name or number of supplied values does not match table definition.";
+        QTest::newRow("fewer values than columns")
+            << "insert into capa (a, b) values (1)" << 109
+            << "There are more columns in the INSERT statement than values specified in the VALUES clause." +
+                   must;
+        QTest::newRow("more values than columns")
+            << "insert into capa (a) values (1, 2)" << 110
+            << "There are fewer columns in the INSERT statement than values specified in the VALUES clause." +
+                   must;
+        QTest::newRow("missing table")
+            << "select * from [noHay%1]" << 208 << "Invalid object name 'noHay%1'.";
+    }
+    void providerMessagesAreTranslated()
+    {
+        QFETCH(QString, statement);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        run(QStringLiteral("create table capa (a int, b int)"));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        DbError e;
+        run(statement, &e);
+        QCOMPARE(e.nativeCode, code);
+        QCOMPARE(e.message, message);
     }
 
     void procedureFailureRollsBackItsWrites()

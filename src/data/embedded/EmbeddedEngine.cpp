@@ -401,10 +401,20 @@ private:
             case ParamType::Integer: {
                 bool ok = true;
                 qlonglong n = 0;
-                if (v.typeId() == QMetaType::QString)
+                if (v.typeId() == QMetaType::QString) {
                     n = v.toString().trimmed().toLongLong(&ok);
-                else
-                    n = qlonglong(v.toDouble());
+                } else {
+                    // Outside the 64-bit range the conversion itself would be undefined.
+                    const double d = v.toDouble();
+                    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) {
+                        *error = {
+                            QStringLiteral("Arithmetic overflow error converting expression to data type "
+                                           "int."),
+                            8115};
+                        return false;
+                    }
+                    n = qlonglong(d);
+                }
                 if (!ok) {
                     *error = {QStringLiteral("Error converting data type varchar to int."), 8114};
                     return false;

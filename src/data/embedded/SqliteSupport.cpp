@@ -508,22 +508,45 @@ DbError mapMessage(const QString& msg)
          "Cannot insert the value NULL into column '%2', table '%1'; column does not allow nulls."},
         {"^table \"?(\\w+)\"? already exists$", 2714,
          "There is already an object named '%1' in the database."},
-        {"^table (\\w+) has \\d+ columns but \\d+ values were supplied$", 213,
+        {"^table \\w+ has \\d+ columns but \\d+ values were supplied$", 213,
          "Column name or number of supplied values does not match table definition."},
-        {"^\\d+ values for \\d+ columns$", 110,
-         "There are fewer columns in the INSERT statement than values specified in the VALUES clause."},
         {"^no such function: (\\w+)$", 195, "'%1' is not a recognized built-in function name."},
         {"^Conversion failed.*$", 241,
          "Conversion failed when converting date and/or time from character string."},
     };
+    static const QRegularExpression counts(QStringLiteral("^(\\d+) values for (\\d+) columns$"));
+    if (const auto m = counts.match(msg); m.hasMatch()) {
+        const QString must =
+            QStringLiteral(" The number of values in the VALUES clause must match the number of "
+                           "columns specified in the INSERT statement.");
+        if (m.captured(1).toLongLong() < m.captured(2).toLongLong())
+            return {
+                QStringLiteral("There are more columns in the INSERT statement than values specified in the "
+                               "VALUES clause.") +
+                    must,
+                109};
+        return {QStringLiteral("There are fewer columns in the INSERT statement than values specified in the "
+                               "VALUES clause.") +
+                    must,
+                110};
+    }
     for (const Rule& r : rules) {
         const QRegularExpression re(QString::fromLatin1(r.pattern));
         const auto m = re.match(msg);
         if (!m.hasMatch())
             continue;
-        QString text = QString::fromLatin1(r.text);
-        for (int i = 1; i <= m.lastCapturedIndex(); ++i)
-            text = text.arg(m.captured(i));
+        // One pass: a captured name that holds "%1" is not filled in again.
+        const QString pattern = QString::fromLatin1(r.text);
+        QString text;
+        for (qsizetype i = 0; i < pattern.size(); ++i) {
+            const int n = i + 1 < pattern.size() ? pattern[i + 1].digitValue() : -1;
+            if (pattern[i] == QLatin1Char('%') && n >= 1 && n <= m.lastCapturedIndex()) {
+                text += m.captured(n);
+                ++i;
+            } else {
+                text += pattern[i];
+            }
+        }
         return {text, r.code};
     }
     return {msg, 50000};

@@ -14,27 +14,18 @@ TBusEmpresas::TBusEmpresas(QWidget* parent) : PickerForm(parent)
     setIconResource(QStringLiteral("favicon"));
     setPosition(276, 105);
 
-    arrayPerfiles = new ArrayGrid(this, QStringLiteral("arrayPerfiles"), {4, 8, 838, 326});
-    arrayPerfiles->setColumns({
-        GridColumn{QStringLiteral("IdEmpresa"), 88, QStringLiteral("99999999"), false, {}},
-        GridColumn{QStringLiteral("Nombre"), 362, {}, false, {}},
-        GridColumn{QStringLiteral("Referencia"), 281, {}, false, {}},
-    });
-    QPalette blanco = arrayPerfiles->palette();
-    blanco.setColor(QPalette::Base, Qt::white);
-    arrayPerfiles->setPalette(blanco);
-    arrayPerfiles->setHeaderHeight(36);
-    arrayPerfiles->setFilterBar(true);
-    arrayPerfiles->setRecordSelector(true);
+    arrayPerfiles =
+        whiteList(QStringLiteral("arrayPerfiles"),
+                  {
+                      GridColumn{QStringLiteral("IdEmpresa"), 88, QStringLiteral("99999999"), false, {}},
+                      GridColumn{QStringLiteral("Nombre"), 362, {}, false, {}},
+                      GridColumn{QStringLiteral("Referencia"), 281, {}, false, {}},
+                  },
+                  {4, 8, 838, 326});
 
-    btnAceptar = new ImageButton(this, QStringLiteral("btnAceptar"), QStringLiteral("Aceptar"),
-                                 QStringLiteral("angulo"), {568, 344, 130, 42});
-    btnSalir = new ImageButton(this, QStringLiteral("btnSalir"), QStringLiteral("Salir"),
-                               QStringLiteral("cerrar"), {708, 344, 130, 42});
+    acceptAndLeaveButtons({568, 344}, &btnAceptar, &btnSalir);
 
     connect(arrayPerfiles, &ArrayGrid::cellDoubleClicked, this, &TBusEmpresas::arrayPerfilesDblClick);
-    connect(btnAceptar, &QPushButton::clicked, this, &TBusEmpresas::btnAceptarClick);
-    connect(btnSalir, &QPushButton::clicked, this, &TBusEmpresas::btnSalirClick);
 }
 
 TBusEmpresas::~TBusEmpresas() = default;

@@ -22,26 +22,19 @@ TBusPerfiles::TBusPerfiles(QWidget* parent) : PickerForm(parent)
     setIconResource(QStringLiteral("favicon"));
     setPosition(276, 105);
 
-    arrayPerfiles = new ArrayGrid(this, QStringLiteral("arrayPerfiles"), {4, 8, 838, 326});
-    arrayPerfiles->setColumns({
-        GridColumn{QStringLiteral("Perfil"), 88, QStringLiteral("99999999"), false, {}},
-        GridColumn{QStringLiteral("Descripción"), 295, {}, false, {}},
-        GridColumn{QStringLiteral("Sistema"), 80, {}, false, {}},
-        GridColumn{QStringLiteral("Actualizar"), 86, {}, false, {}},
-        GridColumn{QStringLiteral("Sueldo"), 91, {}, true, {}},
-        GridColumn{QStringLiteral("Sistema"), 68, {}, false, {}},
-    });
-    QPalette blanco = arrayPerfiles->palette();
-    blanco.setColor(QPalette::Base, Qt::white);
-    arrayPerfiles->setPalette(blanco);
-    arrayPerfiles->setHeaderHeight(36);
-    arrayPerfiles->setFilterBar(true);
-    arrayPerfiles->setRecordSelector(true);
+    arrayPerfiles =
+        whiteList(QStringLiteral("arrayPerfiles"),
+                  {
+                      GridColumn{QStringLiteral("Perfil"), 88, QStringLiteral("99999999"), false, {}},
+                      GridColumn{QStringLiteral("Descripción"), 295, {}, false, {}},
+                      GridColumn{QStringLiteral("Sistema"), 80, {}, false, {}},
+                      GridColumn{QStringLiteral("Actualizar"), 86, {}, false, {}},
+                      GridColumn{QStringLiteral("Sueldo"), 91, {}, true, {}},
+                      GridColumn{QStringLiteral("Sistema"), 68, {}, false, {}},
+                  },
+                  {4, 8, 838, 326});
 
-    btnAceptar = new ImageButton(this, QStringLiteral("btnAceptar"), QStringLiteral("Aceptar"),
-                                 QStringLiteral("angulo"), {572, 348, 130, 42});
-    btnSalir = new ImageButton(this, QStringLiteral("btnSalir"), QStringLiteral("Salir"),
-                               QStringLiteral("cerrar"), {712, 348, 130, 42});
+    acceptAndLeaveButtons({572, 348}, &btnAceptar, &btnSalir);
 
     connect(arrayPerfiles, &ArrayGrid::cellDoubleClicked, this, [this](int, int column) {
         if (column == kColumnaActualizar)
@@ -49,8 +42,6 @@ TBusPerfiles::TBusPerfiles(QWidget* parent) : PickerForm(parent)
         else
             arrayPerfilesDblClick();
     });
-    connect(btnAceptar, &QPushButton::clicked, this, &TBusPerfiles::btnAceptarClick);
-    connect(btnSalir, &QPushButton::clicked, this, &TBusPerfiles::btnSalirClick);
 }
 
 TBusPerfiles::~TBusPerfiles() = default;

@@ -1381,32 +1381,50 @@ bool TPerfiles::escribe(const std::function<bool(EscrituraPerfil&)>& cuerpo, con
     return false;
 }
 
+void TPerfiles::guardaAlcance(Alcance alcance, const QString& cargar,
+                              const std::function<QStringList()>& sentencias, const QString& guardado,
+                              const QString& bitacora)
+{
+    if (!puedeGuardar(alcance, cargar))
+        return;
+    const QStringList statements = sentencias();
+    if (!escribe(
+            [&](EscrituraPerfil& w) {
+                for (const QString& s : statements)
+                    if (!w.exec(s))
+                        return false;
+                return true;
+            },
+            kNoGuardado))
+        return;
+    m_estado[alcance].cambios = false;
+    MessageBox::information(guardado);
+    if (!bitacora.isEmpty())
+        objusuario->Bitacora(QStringLiteral("A"), bitacora);
+}
+
 void TPerfiles::btnGuardarEmpresasClick()
 {
-    if (!puedeGuardar(Empresas, QStringLiteral("Cargar empresas")))
-        return;
-    const QString statement = QStringLiteral(" Update perfiles set  empresas='{") +
-                              setMarcado(arrayEmpresas, 2, QStringLiteral("999999999")) +
-                              QStringLiteral("}' where idperfil=") + p9(idPerfil());
-    if (!escribe([&](EscrituraPerfil& w) { return w.exec(statement); }, kNoGuardado))
-        return;
-    m_estado[Empresas].cambios = false;
-    MessageBox::information(QStringLiteral("Empresas guardadas."));
-    objusuario->Bitacora(QStringLiteral("A"), QStringLiteral("A5"));
+    guardaAlcance(
+        Empresas, QStringLiteral("Cargar empresas"),
+        [this] {
+            return QStringList{QStringLiteral(" Update perfiles set  empresas='{") +
+                               setMarcado(arrayEmpresas, 2, QStringLiteral("999999999")) +
+                               QStringLiteral("}' where idperfil=") + p9(idPerfil())};
+        },
+        QStringLiteral("Empresas guardadas."), QStringLiteral("A5"));
 }
 
 void TPerfiles::btnGuardarNominasClick()
 {
-    if (!puedeGuardar(Nominas, QStringLiteral("Cargar tipos de nómina")))
-        return;
-    const QString statement = QStringLiteral(" Update perfiles set  nomina='{") +
-                              setMarcado(oANominas, 2, QStringLiteral("999999999")) +
-                              QStringLiteral("}' where idperfil=") + p9(idPerfil());
-    if (!escribe([&](EscrituraPerfil& w) { return w.exec(statement); }, kNoGuardado))
-        return;
-    m_estado[Nominas].cambios = false;
-    MessageBox::information(QStringLiteral("Nominas guardadas."));
-    objusuario->Bitacora(QStringLiteral("A"), QStringLiteral("A6"));
+    guardaAlcance(
+        Nominas, QStringLiteral("Cargar tipos de nómina"),
+        [this] {
+            return QStringList{QStringLiteral(" Update perfiles set  nomina='{") +
+                               setMarcado(oANominas, 2, QStringLiteral("999999999")) +
+                               QStringLiteral("}' where idperfil=") + p9(idPerfil())};
+        },
+        QStringLiteral("Nominas guardadas."), QStringLiteral("A6"));
 }
 
 namespace {
@@ -1431,49 +1449,30 @@ QStringList reemplazo(const QString& tabla, const QString& borra, const RowArray
 
 void TPerfiles::bnGuardarReportesClick()
 {
-    if (!puedeGuardar(Reportes, QStringLiteral("Cargar reportes")))
-        return;
-    const qlonglong id = idPerfil();
-    QString borra = QStringLiteral(" Delete from perfil_reporte  where idperfil=") + p9(id);
-    if (optPorEmpresaReportes->isChecked())
-        borra += QStringLiteral(" and empresa= ") + QString::number(m_estado[Reportes].empresa);
-    const QStringList statements =
-        reemplazo(QStringLiteral("perfil_reporte"), borra, oAReportes->array(), 2, 3, id);
-    if (!escribe(
-            [&](EscrituraPerfil& w) {
-                for (const QString& s : statements)
-                    if (!w.exec(s))
-                        return false;
-                return true;
-            },
-            kNoGuardado))
-        return;
-    m_estado[Reportes].cambios = false;
-    MessageBox::information(QStringLiteral("Reportes guardados."));
+    guardaAlcance(
+        Reportes, QStringLiteral("Cargar reportes"),
+        [this] {
+            const qlonglong id = idPerfil();
+            QString borra = QStringLiteral(" Delete from perfil_reporte  where idperfil=") + p9(id);
+            if (optPorEmpresaReportes->isChecked())
+                borra += QStringLiteral(" and empresa= ") + QString::number(m_estado[Reportes].empresa);
+            return reemplazo(QStringLiteral("perfil_reporte"), borra, oAReportes->array(), 2, 3, id);
+        },
+        QStringLiteral("Reportes guardados."), QString());
 }
 
 void TPerfiles::btnGuardarCentrosClick()
 {
-    if (!puedeGuardar(Centros, QStringLiteral("Cargar centros de costos")))
-        return;
-    const qlonglong id = idPerfil();
-    QString borra = QStringLiteral(" Delete from perfil_centro where idperfil=") + p9(id);
-    if (optSeleccionaEmpresa->isChecked())
-        borra += QStringLiteral(" and empresa=") + QString::number(m_estado[Centros].empresa);
-    const QStringList statements =
-        reemplazo(QStringLiteral("perfil_centro"), borra, oACentros->array(), 2, 4, id);
-    if (!escribe(
-            [&](EscrituraPerfil& w) {
-                for (const QString& s : statements)
-                    if (!w.exec(s))
-                        return false;
-                return true;
-            },
-            kNoGuardado))
-        return;
-    m_estado[Centros].cambios = false;
-    MessageBox::information(QStringLiteral("Centros de costos guardados."));
-    objusuario->Bitacora(QStringLiteral("A"), QStringLiteral("A7"));
+    guardaAlcance(
+        Centros, QStringLiteral("Cargar centros de costos"),
+        [this] {
+            const qlonglong id = idPerfil();
+            QString borra = QStringLiteral(" Delete from perfil_centro where idperfil=") + p9(id);
+            if (optSeleccionaEmpresa->isChecked())
+                borra += QStringLiteral(" and empresa=") + QString::number(m_estado[Centros].empresa);
+            return reemplazo(QStringLiteral("perfil_centro"), borra, oACentros->array(), 2, 4, id);
+        },
+        QStringLiteral("Centros de costos guardados."), QStringLiteral("A7"));
 }
 
 void TPerfiles::btnImprimirEmpresasClick()

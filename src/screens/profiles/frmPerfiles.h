@@ -217,6 +217,9 @@ private:
     bool puedeGuardar(Alcance alcance, const QString& cargar);
     // Runs one write; true when done. Messages for a vanished profile and for failures are shown here.
     bool escribe(const std::function<bool(EscrituraPerfil&)>& cuerpo, const QString& fallo);
+    // A scope tab's save: its statements in one write, then its message and, when given, its audit row.
+    void guardaAlcance(Alcance alcance, const QString& cargar, const std::function<QStringList()>& sentencias,
+                       const QString& guardado, const QString& bitacora);
     bool escribeFunciones(const std::function<bool(EscrituraPerfil&)>& cuerpo);
     void reconstruyeFunciones();
     void bitacora(const char* opcion);

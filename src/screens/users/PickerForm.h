@@ -1,8 +1,13 @@
 #pragma once
 
+#include "ui/ArrayGrid.h"
 #include "ui/Form.h"
 
-class ArrayGrid;
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+class ImageButton;
 
 // A modal list from which the user takes one row: Enter (also in the grid's filter bar) and a double
 // click take the current row, Escape leaves as "Salir" does.
@@ -17,6 +22,11 @@ public:
     static void styleList(ArrayGrid* grid);
 
 protected:
+    // The profile and company pickers' list: white, header 36 high, a filter bar and a record selector.
+    ArrayGrid* whiteList(const QString& name, const QList<GridColumn>& columns, const QRect& bounds);
+    // Their "Aceptar" and "Salir" buttons, side by side from `aceptarAt`, wired to aceptar() and salir().
+    void acceptAndLeaveButtons(QPoint aceptarAt, ImageButton** aceptarButton, ImageButton** salirButton);
+
     virtual void aceptar() = 0;
     virtual void salir() = 0;
 
