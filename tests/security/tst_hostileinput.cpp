@@ -297,9 +297,9 @@ class TestHostileInput : public QObject
                                  QStringLiteral("O'BRIEN"), QStringLiteral("PEÑA")})
             QVERIFY(s->addUser(u));
         QVERIFY(s->setRules(90, 8, 3, 1, 1, 1, 1));
-        // Companies, employees, profiles, cost centres and reports named after the inputs and their near
-        // misses (a wildcard would also show "AXB" for "_", "500" for "50%"), so that each filter has
-        // rows to keep and rows to hide.
+        // Companies, employees, profiles, cost centres, reports, functions, options and audit rows named
+        // after the inputs and their near misses (a wildcard would also show "AXB" for "_", "500" for "50%"),
+        // so that each filter has rows to keep and rows to hide.
         for (const char* st :
              {"insert into sistema values ('US', 'USUARIOS')", "insert into sistema values ('NM', 'NOMINA')",
               "insert into sistema values ('TP', 'PORTAL DEL TRABAJADOR')",
@@ -343,8 +343,8 @@ class TestHostileInput : public QObject
         s->publish();
         s->log.take();
     }
-    qlonglong m_portal = 0;
-    qlonglong m_profile = 0;
+    qlonglong m_portal = 0;  // the portal profile the portal window works on
+    qlonglong m_profile = 0; // the payroll profile the profile editor opens
     std::unique_ptr<mdlOperacion> m_operacion;
 
     // The statements the program sent that the engine could not read.
