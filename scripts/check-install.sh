@@ -49,16 +49,16 @@ if command -v man >/dev/null; then
     fail "manual page warnings: $(cat "${TMPDIR:-/tmp}/zv-man-warnings.$$")"
   fi
   rm -f "${TMPDIR:-/tmp}/zv-man-warnings.$$"
-  echo "$page" | head -3
+  head -3 <<<"$page"
   for heading in NAME SYNOPSIS OPTIONS "WORKING FOLDER" CONFIGURATION; do
-    echo "$page" | grep -q "^$heading" || fail "manual page has no $heading"
+    grep -q "^$heading" <<<"$page" || fail "manual page has no $heading"
   done
   # Every option the program lists in --help is described in the manual page.
   for opt in $("$base/bin/zeviroveraze" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
-    echo "$page" | grep -q -- "$opt" || fail "manual page does not describe $opt"
+    grep -q -- "$opt" <<<"$page" || fail "manual page does not describe $opt"
   done
   for key in SERVER BD ID PWD AUTOWIN webservice Usuario Driver Encrypt TrustServerCertificate Language; do
-    echo "$page" | grep -qw -- "$key" || fail "manual page does not describe config.ini key $key"
+    grep -qw -- "$key" <<<"$page" || fail "manual page does not describe config.ini key $key"
   done
 else
   echo "man is not installed: skipped (install man-db)"

@@ -1,6 +1,7 @@
 #include "Startup.h"
 #include "StatementRunner.h"
 #include "WorkFolder.h"
+#include "reports/HeadlessOverview.h"
 #include "reports/HeadlessReport.h"
 #include "reports/engine/ReportTemplate.h"
 #include "screens/users/frmUsuarios.h"
@@ -30,6 +31,9 @@ const char* const kUsage =
     "  --report TEMPLATE --sql STATEMENT (--pdf|--csv|--xlsx) OUT\n"
     "                      run the report FReports/TEMPLATE over the rows of STATEMENT and write it\n"
     "                      to OUT as PDF, or its rows as CSV or Excel; no rows is an error\n"
+    "  --overview --pdf OUT\n"
+    "                      write the security overview of ./config.ini's database (charts, figures\n"
+    "                      and lists) to OUT as PDF\n"
     "  --demo DIR          create DIR with a demo company database and a config.ini for it\n"
     "      --users N       with --demo: N users instead of the demo's dozen\n"
     "      --employees N   with --demo: N employees\n"
@@ -128,6 +132,19 @@ int headlessReport(int argc, char** argv)
     return HeadlessReport::run(name, statement, output, out, err);
 }
 
+int headlessOverview(int argc, char** argv)
+{
+    if (argc != 4 || !isOption(argv[2], "--pdf") || argv[3][0] == '\0')
+        return usageError(QStringLiteral("--overview needs --pdf OUT"));
+    // The charts are drawn by widgets of their own; they need fonts, not a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    suitedb::registerProcedures();
+    QTextStream err(stderr);
+    return HeadlessOverview::run(QString::fromLocal8Bit(argv[3]), err);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -161,6 +178,8 @@ int main(int argc, char** argv)
     }
     if (argc > 1 && isOption(argv[1], "--report"))
         return headlessReport(argc, argv);
+    if (argc > 1 && isOption(argv[1], "--overview"))
+        return headlessOverview(argc, argv);
     if (argc > 1 && isOption(argv[1], "--sql")) {
         if (argc != 3)
             return usageError(QStringLiteral("--sql needs exactly one statement (quote it)"));

@@ -152,3 +152,11 @@ bool SecurityOverview::read(SecurityFigures* out, DbError* error)
             {r.value(0).toLongLong(), r.value(1).toString().trimmed(), r.value(2).toString().trimmed()});
     return true;
 }
+
+bool SecurityOverview::readAttention(SecurityFigures* out, DbError* error)
+{
+    DbError local;
+    DbError* err = error ? error : &local;
+    return m_source && people(lockedStatement(), &out->lockedUsers, err) &&
+           people(expiringStatement(7), &out->expiringWeek, err);
+}

@@ -56,6 +56,9 @@ public:
 
     // False with the first failure in `error`; the figures read so far stay.
     bool read(SecurityFigures* out, DbError* error);
+    // Only what needsAttention() looks at (locked users, passwords expiring within 7 days): two of the
+    // cheapest statements, for the main window after log-in.
+    bool readAttention(SecurityFigures* out, DbError* error);
 
     // The statements, for the benchmark and the DBA.
     QString statesStatement() const;

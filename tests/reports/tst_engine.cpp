@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -252,6 +253,51 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("<>")));
         QVERIFY(text.contains(QStringLiteral("Filas 3")));
         QVERIFY(!text.contains(huge));
+    }
+
+    void aPictureMadeByTheProgramIsDrawnWhole()
+    {
+        // A chart handed over as an image: drawn in its place on the page, and kept in the PDF at its own
+        // resolution (a print needs every pixel of it), whatever file name the object also carries.
+        QImage chart(600, 300, QImage::Format_RGB32);
+        chart.fill(QColor(200, 0, 0));
+        Template t;
+        Band title{BandKind::Title, 60, {}, {}, {}};
+        Object picture;
+        picture.kind = ObjectKind::Picture;
+        picture.rect = QRectF(20, 10, 100, 50);
+        picture.text = QStringLiteral("/no/such.png");
+        picture.image = chart;
+        title.objects << picture;
+        t.bands << title;
+        MemoryRows m;
+        m.columns = {QStringLiteral("a")};
+        Renderer r(t, m.dataSet());
+        QVERIFY(r.paginate());
+        const double dpi = 254; // 10 dots per millimetre
+        QImage page(qRound(210 * dpi / 25.4), qRound(297 * dpi / 25.4), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        Renderer::paint(painter, r.page(0), dpi);
+        painter.end();
+        const auto at = [&](double xMm, double yMm) {
+            return page.pixelColor(qRound(xMm * 10), qRound(yMm * 10));
+        };
+        // The band sits inside the page's margins (12 left, 10 top).
+        QCOMPARE(at(12 + 20 + 2, 10 + 10 + 2), QColor(200, 0, 0));
+        QCOMPARE(at(12 + 120 - 2, 10 + 60 - 2), QColor(200, 0, 0));
+        QCOMPARE(at(12 + 20 - 2, 10 + 10 + 2), QColor(Qt::white));
+        QCOMPARE(at(12 + 120 + 2, 10 + 30), QColor(Qt::white));
+
+        QVERIFY(Export::pdf(r, path(QStringLiteral("picture.pdf")), nullptr));
+        const QStringList images =
+            run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path(QStringLiteral("picture.pdf"))})
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                .mid(2);
+        QCOMPARE(images.size(), 1);
+        const QStringList cells = images[0].simplified().split(QLatin1Char(' '));
+        QCOMPARE(cells.value(3), QStringLiteral("600")); // width
+        QCOMPARE(cells.value(4), QStringLiteral("300")); // height
     }
 
     void unwritablePathsLeaveNoFile()

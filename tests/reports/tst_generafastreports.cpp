@@ -182,6 +182,26 @@ private slots:
         QVERIFY(MessageBox::shown().isEmpty());
     }
 
+    // Escape leaves the preview, as its "Cerrar" does; the page keys page through it.
+    void previewKeys()
+    {
+        writeTemplate(QStringLiteral("gente.fr3"),
+                      {QStringLiteral("usuario.001"), QStringLiteral("nombre.002")});
+        auto q = query(people());
+        bool closed = false;
+        WindowOpener::expect([&](Form& f) {
+            auto* p = qobject_cast<TReportPreview*>(&f);
+            QVERIFY(p);
+            f.show();
+            QTest::keyClick(&f, Qt::Key_PageDown);
+            QVERIFY(!f.isClosed());
+            QTest::keyClick(&f, Qt::Key_Escape);
+            closed = f.isClosed();
+        });
+        QVERIFY(GeneraFastReports(QStringLiteral("gente.fr3"), QVariant(), q.get()));
+        QVERIFY(closed);
+    }
+
     void aBrokenTemplateIsReportedAndLeftAlone()
     {
         QDir().mkpath(QStringLiteral("FReports"));

@@ -13,6 +13,7 @@
 #include "screens/profiles/frmPerfiles.h"
 #include "screens/users/frmBusPerfil.h"
 #include "screens/users/frmConfig.h"
+#include "screens/users/frmPanoramaSeguridad.h"
 #include "screens/users/frmPortalTrabajador.h"
 #include "screens/users/frmUsuarioDetalle.h"
 #include "screens/users/frmUsuarios.h"
@@ -76,6 +77,7 @@ const QList<WindowCase>& windows()
         {"TAConfig", plain<TAConfig>},
         {"TActualiza", plain<TActualiza>},
         {"TUsuarios", plain<TUsuarios>},
+        {"TPanoramaSeguridad", plain<TPanoramaSeguridad>},
         {"TUsuarioDetalle new", [](auto& s) { return detalle(s, QStringLiteral("Nuevo"), QString()); }},
         {"TUsuarioDetalle edit",
          [](auto& s) { return detalle(s, QStringLiteral("Modificar"), QStringLiteral("ADMINISTRADOR")); }},

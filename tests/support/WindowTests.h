@@ -7,6 +7,7 @@
 #include "ui/WindowOpener.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 
 namespace WindowTests {
 
@@ -15,6 +16,8 @@ namespace WindowTests {
 inline void enter()
 {
     QApplication::setApplicationName(QStringLiteral("ZEVIroveraze"));
+    // The program's own settings (the day the overview was offered) stay out of the user's.
+    QStandardPaths::setTestModeEnabled(true);
     MessageBox::setTestMode(true);
     WindowOpener::setTestMode(true);
 }

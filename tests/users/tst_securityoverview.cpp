@@ -122,6 +122,13 @@ private slots:
         QCOMPARE(f.expiringMonth.first().fecha, today);
         QCOMPARE(f.expiringMonth.last().fecha, today.addDays(30));
         QVERIFY(f.needsAttention());
+
+        // The main window's cheap read after log-in finds the same users needing attention.
+        SecurityFigures attention;
+        QVERIFY(SecurityOverview(s.setup.get(), today).readAttention(&attention, &error));
+        QCOMPARE(names(attention.lockedUsers), sorted(locked));
+        QCOMPARE(sorted(names(attention.expiringWeek)), sorted(week));
+        QVERIFY(attention.needsAttention());
     }
 
     // The series of the attempts chart: 90 days ending today, each attempt row on the day of its last try.

@@ -354,6 +354,7 @@ void Renderer::placeBand(const Band& band, double y, const Context& ctx, Page* o
         } else {
             op.rect = o.rect.translated(left, y);
             op.picture = o.text;
+            op.image = o.image;
         }
         out->ops.append(op);
     }
@@ -556,6 +557,12 @@ void Renderer::paint(QPainter& painter, const Page& page, double dpi)
             }
             break;
         case ObjectKind::Picture: {
+            if (!op.image.isNull()) {
+                // A chart's lines and letters would blur in JPEG.
+                painter.setRenderHint(QPainter::LosslessImageRendering);
+                painter.drawImage(op.rect, op.image);
+                break;
+            }
             auto it = pictures.find(op.picture);
             if (it == pictures.end())
                 it = pictures.insert(op.picture, QImage(op.picture));

@@ -31,6 +31,7 @@ struct DrawOp
     double lineWidth = 0;
     bool frame = false;
     QString picture;
+    QImage image; // shared with the template's object, not copied
 };
 
 struct Page

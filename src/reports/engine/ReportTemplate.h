@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -33,6 +34,7 @@ struct Object
     QColor fill; // invalid: none
     double lineWidth = 0.3;
     bool frame = false; // a thin box around a text
+    QImage image;       // a picture the program made (a chart): drawn instead of the file; never saved
 };
 
 enum class BandKind {

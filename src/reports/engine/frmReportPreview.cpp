@@ -245,6 +245,10 @@ void TReportPreview::showEvent(QShowEvent* event)
 void TReportPreview::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
+    case Qt::Key_Escape:
+        // A preview only shows what was printed: leaving it loses nothing.
+        close();
+        return;
     case Qt::Key_PageDown:
         showPage(m_page + 1);
         return;

@@ -1691,8 +1691,14 @@ void TPerfiles::btnBuscarPerfilClick()
         return;
     if (!confirmaDescartar())
         return;
+    if (abrePerfil(clave, vNombre) && MessageBox::yesNo(QStringLiteral("Desea modificar los valores")))
+        btnGuardarClick();
+}
+
+bool TPerfiles::abrePerfil(qlonglong clave, const QString& vNombre)
+{
     ofolder1->setEnabled(false);
-    txtidPerfil->setText(vClave);
+    txtidPerfil->setText(p8(clave));
     txtNombrePerfil->setText(vNombre);
     txtDescripcion->setText(vNombre);
     btnGuardar->setText(QStringLiteral("Modificar"));
@@ -1706,11 +1712,10 @@ void TPerfiles::btnBuscarPerfilClick()
         sinPerfil();
         btnGuardar->setText(QStringLiteral("Guardar Perfil"));
         lblGuardar->hide();
-        return;
+        return false;
     }
     txtSistema->setEnabled(false);
-    if (MessageBox::yesNo(QStringLiteral("Desea modificar los valores")))
-        btnGuardarClick();
+    return true;
 }
 
 void TPerfiles::btnSaliraClick()

@@ -121,6 +121,9 @@ public:
     void CargaSistemas();
     void CargaEmpresasEnCC();
     bool cargaDetalle(qlonglong clave);
+    // The profile put in hand as a choice in the picker puts it, ready for "Modificar"; false (and no
+    // profile in hand) when it does not exist.
+    bool abrePerfil(qlonglong clave, const QString& descripcion = QString());
     // The id just created, formatted; "0" when no row matched.
     QString ObtenIdPerfil();
     QString ObtenClave(const QString& nombre);

@@ -1,28 +1,32 @@
 #include "frmPanoramaSeguridad.h"
 
+#include "SecurityCharts.h"
+
 #include "app/AppData.h"
 #include "data/ErrorDisplay.h"
 #include "data/RowArray.h"
+#include "reports/OverviewReport.h"
+#include "reports/ReportRun.h"
+#include "reports/engine/frmReportPreview.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
+#include "ui/WindowOpener.h"
 
-#include <QBarCategoryAxis>
+#include <QAbstractAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QDateTimeAxis>
-#include <QLineSeries>
-#include <QValueAxis>
 
 namespace {
 
-RowArray peopleRows(const QList<SecurityFigures::Person>& people)
+// noDate: what a person without a date shows ("Nunca" for a user who never logged in).
+RowArray peopleRows(const QList<SecurityFigures::Person>& people, const QString& noDate = QString())
 {
     QList<QVariantList> rows;
     for (const auto& p : people)
         rows.append({p.usuario, p.descripcion,
-                     p.fecha.isValid() ? p.fecha.toString(QStringLiteral("dd/MM/yyyy")) : QString()});
+                     p.fecha.isValid() ? p.fecha.toString(QStringLiteral("dd/MM/yyyy")) : noDate});
     return RowArray(rows);
 }
 
@@ -45,24 +49,20 @@ QChartView* chartView(QWidget* parent, const QString& name, const QRect& bounds)
     return view;
 }
 
-// Whole-number ticks (1, 2, 5, 10, 20, 50 ...) with room above the highest value for its label.
-QValueAxis* countAxis(int highest)
+// The window's own small font on its charts: the chart's default is the desktop's, too wide for the
+// category names under four bars.
+void windowFonts(QChart* chart, const QFont& base)
 {
-    int step = 1;
-    for (int base = 1; highest / step > 5; base *= 10) {
-        for (int m : {1, 2, 5}) {
-            step = m * base;
-            if (highest / step <= 5)
-                break;
-        }
-    }
-    auto* axis = new QValueAxis;
-    axis->setRange(0, (highest / step + 1) * step);
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickAnchor(0);
-    axis->setTickInterval(step);
-    axis->setLabelFormat(QStringLiteral("%d"));
-    return axis;
+    QFont title = base;
+    title.setPointSizeF(base.pointSizeF() + 1);
+    title.setBold(true);
+    chart->setTitleFont(title);
+    for (QAbstractAxis* a : chart->axes())
+        a->setLabelsFont(base);
+    for (QAbstractSeries* s : chart->series())
+        if (auto* bars = qobject_cast<QAbstractBarSeries*>(s))
+            for (QBarSet* set : bars->barSets())
+                set->setLabelFont(base);
 }
 
 } // namespace
@@ -74,8 +74,8 @@ TPanoramaSeguridad::TPanoramaSeguridad(QWidget* parent) : Form(parent)
     setClientSize(960, 640);
     centre();
 
-    chartEstados = chartView(this, QStringLiteral("chartEstados"), {8, 8, 460, 300});
-    chartIntentos = chartView(this, QStringLiteral("chartIntentos"), {476, 8, 476, 300});
+    chartEstados = chartView(this, QStringLiteral("chartEstados"), {8, 8, 520, 300});
+    chartIntentos = chartView(this, QStringLiteral("chartIntentos"), {536, 8, 416, 300});
     lblResumen = new Label(this, QStringLiteral("lblResumen"), QString(), {8, 314, 944, 18});
 
     tabListas = new TabFolder(this, QStringLiteral("tabListas"), {8, 336, 944, 256});
@@ -89,13 +89,18 @@ TPanoramaSeguridad::TPanoramaSeguridad(QWidget* parent) : Form(parent)
                                GridColumn{QStringLiteral("Descripción"), 460, {}, false, {}},
                                GridColumn{QStringLiteral("Sistema"), 110, {}, false, {}}});
 
+    btnImprimir =
+        new Button(this, QStringLiteral("btnImprimir"), QStringLiteral("&Imprimir"), {684, 604, 84, 28});
+    btnImprimir->setEnabled(false);
     btnActualizar =
         new Button(this, QStringLiteral("btnActualizar"), QStringLiteral("&Actualizar"), {776, 604, 84, 28});
     btnSalir = new Button(this, QStringLiteral("btnSalir"), QStringLiteral("&Salir"), {868, 604, 84, 28});
+    connect(btnImprimir, &QPushButton::clicked, this, &TPanoramaSeguridad::btnImprimirClick);
     connect(btnActualizar, &QPushButton::clicked, this, &TPanoramaSeguridad::Carga);
     connect(btnSalir, &QPushButton::clicked, this, &QDialog::reject);
     for (ArrayGrid* grid : {arrayBloqueados, arraySemana, arrayMes, arrayInactivos})
         connect(grid, &ArrayGrid::cellDoubleClicked, this, [this, grid] { userDoubleClicked(grid); });
+    connect(arrayPerfiles, &ArrayGrid::cellDoubleClicked, this, &TPanoramaSeguridad::profileDoubleClicked);
 }
 
 void TPanoramaSeguridad::FormInitialize()
@@ -103,70 +108,26 @@ void TPanoramaSeguridad::FormInitialize()
     Carga();
 }
 
-void TPanoramaSeguridad::Carga()
+bool TPanoramaSeguridad::Carga()
 {
     SecurityFigures f;
     DbError error;
     if (!SecurityOverview(AppData::dataSource(), today).read(&f, &error)) {
         ErrorDisplay::show(error);
-        return;
+        return false;
     }
     m_figures = f;
+    btnImprimir->setEnabled(true);
 
-    auto* set = new QBarSet(QStringLiteral("Usuarios"));
-    *set << f.active << f.deactivated << f.expired << f.locked;
-    set->setColor(QColor(0x3b, 0x6e, 0xa8));
-    set->setLabelColor(Qt::black);
-    auto* bars = new QBarSeries;
-    bars->append(set);
-    bars->setLabelsVisible(true);
-    bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    QChart* states = chartEstados->chart();
-    states->removeAllSeries();
-    for (QAbstractAxis* a : states->axes())
-        states->removeAxis(a);
-    states->setTitle(QStringLiteral("Usuarios por estado (%1)").arg(f.total()));
-    states->addSeries(bars);
-    auto* categories = new QBarCategoryAxis;
-    categories->append({QStringLiteral("Activos"), QStringLiteral("Desactivados"),
-                        QStringLiteral("Expirados"), QStringLiteral("Bloqueados")});
-    QFont small = categories->labelsFont();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    categories->setLabelsFont(small);
-    auto* counts = countAxis(qMax(qMax(f.active, f.deactivated), qMax(f.expired, f.locked)));
-    states->addAxis(categories, Qt::AlignBottom);
-    states->addAxis(counts, Qt::AlignLeft);
-    bars->attachAxis(categories);
-    bars->attachAxis(counts);
-
-    auto* line = new QLineSeries;
-    int most = 0;
-    for (int i = 0; i < f.attempts.size(); ++i) {
-        line->append(QDateTime(f.attemptDays[i], QTime(0, 0)).toMSecsSinceEpoch(), f.attempts[i]);
-        most = qMax(most, f.attempts[i]);
-    }
-    line->setColor(QColor(0xb0, 0x30, 0x30));
-    QChart* tries = chartIntentos->chart();
-    tries->removeAllSeries();
-    for (QAbstractAxis* a : tries->axes())
-        tries->removeAxis(a);
-    tries->setTitle(QStringLiteral("Intentos fallidos por día, últimos %1 días (%2)")
-                        .arg(SecurityOverview::attemptWindow)
-                        .arg(f.attemptTotal()));
-    tries->addSeries(line);
-    auto* days = new QDateTimeAxis;
-    days->setFormat(QStringLiteral("dd/MM"));
-    days->setTickCount(7);
-    auto* number = countAxis(most);
-    tries->addAxis(days, Qt::AlignBottom);
-    tries->addAxis(number, Qt::AlignLeft);
-    line->attachAxis(days);
-    line->attachAxis(number);
+    SecurityCharts::fillStates(chartEstados->chart(), f);
+    SecurityCharts::fillAttempts(chartIntentos->chart(), f);
+    windowFonts(chartEstados->chart(), font());
+    windowFonts(chartIntentos->chart(), font());
 
     arrayBloqueados->SetArray(peopleRows(f.lockedUsers));
     arraySemana->SetArray(peopleRows(f.expiringWeek));
     arrayMes->SetArray(peopleRows(f.expiringMonth));
-    arrayInactivos->SetArray(peopleRows(f.dormant));
+    arrayInactivos->SetArray(peopleRows(f.dormant, QStringLiteral("Nunca")));
     QList<QVariantList> profiles;
     for (const auto& p : f.unusedProfiles)
         profiles.append({p.idPerfil, p.descripcion, p.sistema});
@@ -182,7 +143,16 @@ void TPanoramaSeguridad::Carga()
     tabListas->addTab(arrayPerfiles,
                       QStringLiteral("Perfiles sin usuarios (%1)").arg(f.unusedProfiles.size()));
 
-    lblResumen->setText(QStringLiteral("Doble clic en un usuario lo selecciona en la ventana de usuarios."));
+    lblResumen->setText(QStringLiteral("Doble clic en un usuario lo selecciona en la ventana de usuarios; "
+                                       "en un perfil, lo abre en la administración de perfiles."));
+    return true;
+}
+
+void TPanoramaSeguridad::btnImprimirClick()
+{
+    const OverviewReport::Report overview = OverviewReport::make(m_figures, today);
+    TReportPreview preview(overview.layout, overview.data, ReportRun::variables({}), this);
+    WindowOpener::openModal(preview);
 }
 
 void TPanoramaSeguridad::userDoubleClicked(ArrayGrid* grid)
@@ -192,4 +162,14 @@ void TPanoramaSeguridad::userDoubleClicked(ArrayGrid* grid)
         return;
     onUserChosen(user);
     accept();
+}
+
+void TPanoramaSeguridad::profileDoubleClicked()
+{
+    const qlonglong id = arrayPerfiles->GetValue(1).toLongLong();
+    if (id <= 0 || !onProfileChosen)
+        return;
+    onProfileChosen(id);
+    // The profile may have been given users or deleted meanwhile.
+    Carga();
 }

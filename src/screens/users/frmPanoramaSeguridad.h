@@ -21,6 +21,8 @@ public:
 
     // Set by the opener: called with the user double-clicked in a list of users.
     std::function<void(const QString&)> onUserChosen;
+    // Set by the opener: opens the profile editor on the profile double-clicked (the overview stays).
+    std::function<void(qlonglong)> onProfileChosen;
     // The day the figures are counted from; today unless a test sets it.
     QDate today = QDate::currentDate();
 
@@ -33,16 +35,21 @@ public:
     ArrayGrid* arrayMes;
     ArrayGrid* arrayInactivos;
     ArrayGrid* arrayPerfiles;
+    Button* btnImprimir;
     Button* btnActualizar;
     Button* btnSalir;
 
     const SecurityFigures& figures() const { return m_figures; }
-    void Carga();
+    // True when the figures were read.
+    bool Carga();
+    // The overview as a report in the preview.
+    void btnImprimirClick();
 
 protected:
     void FormInitialize() override;
 
 private:
     void userDoubleClicked(ArrayGrid* grid);
+    void profileDoubleClicked();
     SecurityFigures m_figures;
 };

@@ -1,5 +1,6 @@
 #include "frmUsuarios.h"
 
+#include "AvisoPanorama.h"
 #include "frmConfig.h"
 #include "frmPanoramaSeguridad.h"
 #include "frmPortalTrabajador.h"
@@ -32,6 +33,7 @@
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -173,6 +175,11 @@ TUsuarios::TUsuarios(QWidget* parent) : Form(parent)
     optActivos = new RadioButton(c, QStringLiteral("optActivos"), QString(), {564, 47, 18, 18});
     oLabel2 = new Label(c, QStringLiteral("oLabel2"), QStringLiteral("Ver solo activos"), {584, 49, 76, 14});
 
+    avisoPanorama = new AvisoPanorama(c);
+    // Beside the logo of the background, above the list.
+    avisoPanorama->setGeometry(408, 10, 512, 26);
+    connect(avisoPanorama, &AvisoPanorama::verPanorama, this, &TUsuarios::abrePanorama);
+
     oAdoDTS = new DataSource(this);
     oAdoDTS->setObjectName(QStringLiteral("oAdoDTS"));
 
@@ -234,6 +241,9 @@ void TUsuarios::FormInitialize()
         CargaUsuario(0);
         arrEmpleadosChange();
         Permisos();
+        // After the first paint: the figures cost a few statements.
+        if (!AvisoPanorama::ofrecidoEl(QDate::currentDate()))
+            QTimer::singleShot(300, this, &TUsuarios::ofrecePanorama);
     } else {
         // The failure has been shown; without a database no action is allowed.
         m_permits = Permits{false, false, false, false, false, false};
@@ -299,7 +309,24 @@ void TUsuarios::abrePanorama()
 {
     TPanoramaSeguridad panorama(this);
     panorama.onUserChosen = [this](const QString& user) { seleccionaUsuario(user); };
+    panorama.onProfileChosen = [this](qlonglong idPerfil) { abrePerfiles(idPerfil); };
     WindowOpener::openModal(panorama);
+}
+
+void TUsuarios::ofrecePanorama()
+{
+    const QDate today = QDate::currentDate();
+    if (AvisoPanorama::ofrecidoEl(today))
+        return;
+    SecurityFigures figures;
+    // Quietly: an overview that cannot be read is no reason to trouble the log-in.
+    if (!SecurityOverview(shared(), today).readAttention(&figures, nullptr))
+        return;
+    const QString motivo = AvisoPanorama::motivo(figures);
+    if (motivo.isEmpty())
+        return;
+    avisoPanorama->muestra(motivo);
+    AvisoPanorama::marcaOfrecido(today);
 }
 
 // A user hidden by "Ver solo activos" is shown by showing them all.
@@ -554,9 +581,16 @@ void TUsuarios::abrePendiente(const QString& ventana, const QString& vId)
 
 void TUsuarios::BtnPerfilesClick()
 {
+    abrePerfiles(0);
+}
+
+void TUsuarios::abrePerfiles(qlonglong idPerfil)
+{
     TPerfiles perfiles(this);
     perfiles.ocnx = oCnx;
     perfiles.objusuario = objUsuario;
+    if (idPerfil != 0 && perfiles.initialize())
+        perfiles.abrePerfil(idPerfil);
     WindowOpener::openModal(perfiles);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 class ArrayGrid;
+class AvisoPanorama;
 class clsUsuario;
 class DataSource;
 class GroupBox;
@@ -63,6 +64,7 @@ public:
     RadioButton* optInactivos;
     RadioButton* optActivos;
     Label* oLabel2;
+    AvisoPanorama* avisoPanorama; // the once-a-day line offering the security overview
 
     // Where the user manual is published.
     static QString manualUrl();
@@ -100,6 +102,11 @@ public slots:
     void ConfigurarImpresora();
     void abrePanorama();
     void seleccionaUsuario(const QString& user);
+    // The profile editor; on a profile when idPerfil is not 0.
+    void abrePerfiles(qlonglong idPerfil);
+    // Shows the line offering the overview when something needs attention and it was not offered
+    // today. Runs once the window is on screen; a failure to read the figures shows nothing.
+    void ofrecePanorama();
 
 protected:
     void FormInitialize() override;

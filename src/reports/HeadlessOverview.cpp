@@ -1,0 +1,47 @@
+#include "HeadlessOverview.h"
+
+#include "OverviewReport.h"
+#include "ReportRun.h"
+#include "app/Conecta.h"
+#include "data/DataSource.h"
+#include "data/ErrorDisplay.h"
+#include "reports/engine/ReportExport.h"
+#include "reports/engine/ReportRenderer.h"
+
+#include <QTextStream>
+
+namespace HeadlessOverview {
+
+int run(const QString& path, QTextStream& err, const QDate& today)
+{
+    const auto failed = [&err](const QString& message) {
+        err << "zeviroveraze: " << message << "\n";
+        err.flush();
+        return 1;
+    };
+    DbError failure;
+    ErrorDisplay::setHandler([&failure](const DbError& e) {
+        if (!failure.isSet())
+            failure = e;
+    });
+    DataSource source;
+    Conecta(&source);
+    SecurityFigures figures;
+    const bool read =
+        !failure.isSet() && source.isConnected() && SecurityOverview(&source, today).read(&figures, &failure);
+    ErrorDisplay::setHandler({});
+    if (!read)
+        return failed(
+            QStringLiteral("no se pudo leer el panorama de seguridad: %1")
+                .arg(failure.isSet() ? failure.message : QStringLiteral("sin conexión a la base de datos")));
+
+    const OverviewReport::Report overview = OverviewReport::make(figures, today);
+    report::Renderer renderer(overview.layout, overview.data, ReportRun::variables({}));
+    renderer.paginate();
+    QString error;
+    if (!report::Export::pdf(renderer, path, &error))
+        return failed(error);
+    return 0;
+}
+
+} // namespace HeadlessOverview
