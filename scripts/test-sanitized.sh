@@ -14,7 +14,7 @@ if [ ! -f "$dir/build.ninja" ]; then
   flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DZV_BENCH=OFF >/dev/null
 fi
 cmake --build "$dir" -- -j"$(nproc)"
 
@@ -23,5 +23,8 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp"
+# The reliability cases run here for what the sanitizers see in many processes at once; the counts
+# they prove come from scripts/test-reliability.sh, so fewer rounds do.
+export ZV_KILL_ROUNDS="${ZV_KILL_ROUNDS:-10}" ZV_CONCURRENT_SAVES="${ZV_CONCURRENT_SAVES:-100}"
 # The sanitizers slow the tests down several times; the time-outs of the tree allow for it.
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" --timeout 1800 "$@"

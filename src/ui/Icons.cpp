@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
+#include <QPointer>
 #include <QSvgRenderer>
 #include <QtDebug>
 
@@ -56,12 +57,14 @@ QPixmap pixmap(const QString& name, const QSize& size)
 
 void paint(const QString& name, QPainter* painter, const QRectF& target)
 {
-    static QHash<QString, QSvgRenderer*> renderers; // kept: a background is drawn on every repaint
-    QSvgRenderer*& renderer = renderers[name];
+    // Kept for the application's life (a background is drawn on every repaint), and owned by it so that
+    // they go with it.
+    static QHash<QString, QPointer<QSvgRenderer>> renderers;
+    QPointer<QSvgRenderer>& renderer = renderers[name];
     if (!renderer) {
         if (!exists(name))
             return;
-        renderer = new QSvgRenderer(path(name));
+        renderer = new QSvgRenderer(path(name), qApp);
     }
     renderer->render(painter, target);
 }

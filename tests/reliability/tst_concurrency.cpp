@@ -2,11 +2,18 @@
 #include "app/Conecta.h"
 #include "data/DataSource.h"
 #include "data/ErrorDisplay.h"
+#include "data/Query.h"
+#include "data/Values.h"
 #include "data/embedded/EmbeddedEngine.h"
+#include "screens/profiles/frmPerfiles.h"
+#include "screens/profiles/mdlOperacion.h"
+#include "screens/users/frmBusPerfil.h"
 #include "screens/users/frmConfig.h"
+#include "screens/users/frmPortalTrabajador.h"
 #include "suitedb/SuiteDb.h"
 #include "support/SuiteFixture.h"
 #include "support/WindowTests.h"
+#include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "users/clsUsuario.h"
@@ -31,8 +38,10 @@ QString program()
 const QString kSaved = QStringLiteral("Datos Guardados");
 
 // One administrator of the program, as a process of its own: `count` times it creates a user, edits the
-// user both administrators edit, and saves the password policy through its window. It prints every
-// failure the user would have seen and exits with their number.
+// user both administrators edit, saves the password policy through its window, saves the cost-centre
+// tab of the profile both edit (all centres marked, then none, in turn) and assigns all employees to
+// the portal profile or removes them all (in turn). It prints every failure the user would have seen
+// and exits with their number.
 int administrator(const QString& name, int count)
 {
     suitedb::registerProcedures();
@@ -49,6 +58,53 @@ int administrator(const QString& name, int count)
         return 100;
     auto session = std::make_shared<clsUsuario>([] { return AppData::dataSource(); });
     session->SetUsuario(QStringLiteral("ADMINISTRADOR"));
+    mdlOperacion operacion;
+    AppData::setObject(QStringLiteral("oOperacion"), &operacion);
+    auto profileOf = [](const char* description) {
+        return Query::rows(AppData::dataSource(),
+                           QStringLiteral("select idPerfil from perfiles where descripcion='%1'")
+                               .arg(QLatin1String(description)))
+            .at(1, 1)
+            .toLongLong();
+    };
+
+    // The profile editor, the shared profile opened for change and its centres loaded.
+    TPerfiles perfiles;
+    perfiles.objusuario = session;
+    if (!perfiles.initialize())
+        return 102;
+    perfiles.show();
+    perfiles.txtidPerfil->setText(Values::picture8(profileOf("NOMINA COMUN")));
+    perfiles.txtIDPerfilExit();
+    perfiles.btnGuardar->click();
+    perfiles.btnCargaCentros->click();
+    // The portal window with the portal profile chosen.
+    TPortalTrabajador portal;
+    portal.objUsuario = session;
+    if (!portal.initialize())
+        return 103;
+    portal.show();
+    const qlonglong portalProfile = profileOf("PORTAL COMUN");
+    WindowOpener::expect([portalProfile](Form& f) {
+        auto& p = static_cast<TBusPerfil&>(f);
+        for (int r = 1; r <= p.arrayEmpleados->array().count(); ++r)
+            if (p.arrayEmpleados->array().at(r, 1).toLongLong() == portalProfile)
+                p.arrayEmpleados->setCurrentRow(r);
+        p.btnAceptar->click();
+    });
+    portal.btnBuscaPerfil->click();
+    if (portal.txtIdPerfil->text().trimmed().toLongLong() != portalProfile)
+        return 104;
+    auto saw = [&](const QString& what, int i, const QStringList& expected) {
+        QStringList texts;
+        for (const MessageBox::Shown& b : MessageBox::takeShown())
+            texts << b.text;
+        if (texts != expected) {
+            ++failures;
+            std::fprintf(stderr, "%s: %s %d: %s\n", qPrintable(name), qPrintable(what), i,
+                         qPrintable(texts.join(QStringLiteral(" / "))));
+        }
+    };
 
     for (int i = 0; i < count; ++i) {
         clsUsuario created([] { return AppData::dataSource(); });
@@ -86,6 +142,19 @@ int administrator(const QString& name, int count)
                 std::fprintf(stderr, "%s: policy save %d: %s\n", qPrintable(name), i, qPrintable(b.text));
         }
         policy.close();
+
+        MessageBox::clear();
+        perfiles.chkCentros->click();
+        perfiles.btnGuardarCentros->click();
+        saw(QStringLiteral("profile tab save"), i, {QStringLiteral("Centros de costos guardados.")});
+
+        if (i % 2 == 0) {
+            portal.btnTodos->click();
+            saw(QStringLiteral("portal, all assigned"), i, {});
+        } else {
+            portal.btnEliminarTodos->click();
+            saw(QStringLiteral("portal, all removed"), i, {QStringLiteral("Empleados Eliminados")});
+        }
     }
     return std::min(failures, 99);
 }
@@ -101,7 +170,8 @@ class TestConcurrency : public QObject
 private slots:
     void initTestCase() { suitedb::registerProcedures(); }
 
-    // Both save users and policies 500 times each: every row written, nothing shown to either.
+    // Both save users, policies, a profile's tab and the portal's assignments 500 times each: every row
+    // written, nothing shown to either.
     void twoAdministrators()
     {
         const int count = qEnvironmentVariableIntValue("ZV_CONCURRENT_SAVES") > 0
@@ -112,6 +182,20 @@ private slots:
         QVERIFY(s.addUser(QStringLiteral("ADMINISTRADOR"), QStringLiteral("Admin#2025")));
         QVERIFY(s.addUser(QStringLiteral("COMUN"), QStringLiteral("Clave#2025")));
         QVERIFY(s.setPolicy(SuiteFixture::Policy{}));
+        // The profile whose cost centres both save, and the portal profile both fill and empty.
+        QVERIFY(s.exec(QStringLiteral("insert into sistema values ('NM', 'NOMINA')")));
+        QVERIFY(s.exec(QStringLiteral("insert into sistema values ('TP', 'PORTAL DEL TRABAJADOR')")));
+        QVERIFY(s.exec(QStringLiteral("insert into empresas values (1, 'UNO SA', 'R1', 'Uno', 'RFC1')")));
+        const int centres = 40, employees = 30;
+        for (int c = 1; c <= centres; ++c)
+            QVERIFY(s.exec(QStringLiteral("insert into centros values (1, 'C%1', 'Centro %1', 'S')").arg(c)));
+        for (int e = 1; e <= employees; ++e)
+            QVERIFY(s.exec(QStringLiteral("insert into empleados (empresa, codigo, nombre, estatus) values "
+                                          "(1, %1, 'EMPLEADO %1', 'A')")
+                               .arg(e)));
+        const qlonglong nomina = s.addProfile(QStringLiteral("NOMINA COMUN"), QStringLiteral("NM"));
+        const qlonglong portal = s.addProfile(QStringLiteral("PORTAL COMUN"), QStringLiteral("TP"));
+        QVERIFY(nomina > 0 && portal > 0);
         const int auditBefore = s.count(QStringLiteral("bitacora"));
 
         QList<QProcess*> admins;
@@ -137,8 +221,32 @@ private slots:
             2 * count);
         // One history row per password stored: each creation and each edit of the shared user.
         QCOMPARE(s.count(QStringLiteral("hpwd")), 4 * count);
-        // One audit row per policy save.
-        QCOMPARE(s.count(QStringLiteral("bitacora")) - auditBefore, 2 * count);
+        // One audit row per policy save ("C1") and per cost-centre save ("A7"), and the "Modificar" that
+        // opened the profile ("A2").
+        QCOMPARE(s.count(QStringLiteral("bitacora")) - auditBefore, 4 * count + 2);
+        QCOMPARE(
+            s.scalar(QStringLiteral("select count(*) from bitacora where funcion='A' and descripcion='A7'"))
+                .toInt(),
+            2 * count);
+        // A tab save is whole: every centre or none, each once.
+        const int stored =
+            s.scalar(QStringLiteral("select count(*) from perfil_centro where idperfil=%1").arg(nomina))
+                .toInt();
+        QVERIFY2(stored == 0 || stored == centres, qPrintable(QString::number(stored)));
+        QCOMPARE(s.scalar(QStringLiteral("select count(distinct centro) from perfil_centro where idperfil=%1")
+                              .arg(nomina))
+                     .toInt(),
+                 stored);
+        // The portal profile holds every employee once, or none.
+        const int assigned =
+            s.scalar(QStringLiteral("select count(*) from perfil_empleados where idPerfil=%1").arg(portal))
+                .toInt();
+        QVERIFY2(assigned == 0 || assigned == employees, qPrintable(QString::number(assigned)));
+        QCOMPARE(
+            s.scalar(QStringLiteral("select count(distinct codigo) from perfil_empleados where idPerfil=%1")
+                         .arg(portal))
+                .toInt(),
+            assigned);
         QCOMPARE(s.count(QStringLiteral("ctrl_usuarios")), 1);
         const QString last =
             s.scalar(QStringLiteral("select descripcion from usuarios where usuario='COMUN'")).toString();

@@ -1,5 +1,18 @@
+#include "app/AppData.h"
+#include "app/Conecta.h"
+#include "data/DataSource.h"
+#include "data/Values.h"
 #include "data/embedded/EmbeddedEngine.h"
+#include "screens/profiles/frmPerfiles.h"
+#include "screens/profiles/mdlOperacion.h"
 #include "suitedb/SuiteDb.h"
+#include "support/SuiteFixture.h"
+#include "support/WindowTests.h"
+#include "ui/ArrayGrid.h"
+#include "ui/Controls.h"
+#include "users/clsUsuario.h"
+
+#include <QApplication>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +26,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -121,6 +135,42 @@ int timeUntil(const QString& dir, const QStringList& args, const std::function<b
     t.start();
     startAndKill(dir, args, 120000, done);
     return int(t.elapsed());
+}
+
+// The cost-centre tab of the profile editor, as a user saves it: the profile opened for change, the
+// centres loaded, "Marcar todos", "Guardar". Says "saving" just before the click; exits 0 when saved.
+int saveProfileTab(qlonglong profile)
+{
+    suitedb::registerProcedures();
+    WindowTests::enter();
+    WindowTests::reset();
+    DataSource source;
+    Conecta(&source);
+    if (!source.isConnected())
+        return 100;
+    mdlOperacion operacion;
+    AppData::setObject(QStringLiteral("oOperacion"), &operacion);
+    TPerfiles w;
+    w.objusuario = std::make_shared<clsUsuario>([] { return AppData::dataSource(); });
+    w.objusuario->SetUsuario(QStringLiteral("ADMINISTRADOR"));
+    if (!w.initialize())
+        return 101;
+    w.show();
+    w.txtidPerfil->setText(Values::picture8(profile));
+    w.txtIDPerfilExit();
+    w.btnGuardar->click();
+    w.btnCargaCentros->click();
+    w.chkCentros->click();
+    MessageBox::clear();
+    std::fputs("saving\n", stdout);
+    std::fflush(stdout);
+    w.btnGuardarCentros->click();
+    const QList<MessageBox::Shown> boxes = MessageBox::shown();
+    if (boxes.size() == 1 && boxes.first().text == QLatin1String("Centros de costos guardados."))
+        return 0;
+    for (const MessageBox::Shown& b : boxes)
+        std::fprintf(stderr, "%s\n", qPrintable(b.text));
+    return 102;
 }
 
 } // namespace
@@ -266,6 +316,100 @@ private slots:
               rounds(), untouched, partial, finished, full);
     }
 
+    // A profile's tab saved while the program is killed: the stored rows of the tab are the old set or
+    // the new set, never a mix, and the file stays sound. The kills land between the click on "Guardar"
+    // and the end of the save (a few thousand rows, one transaction).
+    void profileTabSave()
+    {
+        SuiteFixture s;
+        QVERIFY(s.ready);
+        QVERIFY(s.addUser(QStringLiteral("ADMINISTRADOR")));
+        QVERIFY(s.exec(QStringLiteral("insert into sistema values ('NM', 'NOMINA')")));
+        QVERIFY(s.exec(QStringLiteral("insert into empresas values (1, 'UNO SA', 'R1', 'Uno', 'RFC1')")));
+        const int centres = 3000;
+        QVERIFY(s.exec(QStringLiteral("BEGIN TRAN")));
+        for (int c = 1; c <= centres; ++c)
+            QVERIFY(s.exec(QStringLiteral("insert into centros values (1, 'C%1', 'Centro %1', 'S')")
+                               .arg(c, 5, 10, QLatin1Char('0'))));
+        QVERIFY(s.exec(QStringLiteral("COMMIT")));
+        const qlonglong profile = s.addProfile(QStringLiteral("NOMINA GENERAL"), QStringLiteral("NM"));
+        QVERIFY(profile > 0);
+        // The old set: every third centre.
+        QStringList oldSet, newSet;
+        for (int c = 1; c <= centres; ++c) {
+            const QString code = QStringLiteral("C%1").arg(c, 5, 10, QLatin1Char('0'));
+            newSet << code;
+            if (c % 3 == 0)
+                oldSet << code;
+        }
+        auto storeOld = [&] {
+            QVERIFY(s.exec(QStringLiteral("delete from perfil_centro")));
+            QVERIFY(s.exec(QStringLiteral("BEGIN TRAN")));
+            for (const QString& code : oldSet)
+                QVERIFY(s.exec(
+                    QStringLiteral("insert into perfil_centro values ('%1', %2, 1)").arg(code).arg(profile)));
+            QVERIFY(s.exec(QStringLiteral("COMMIT")));
+        };
+        const QString file = EmbeddedEngine::databaseFile(s.fx.folder(), SuiteFixture::kDatabase);
+        auto stored = [&] {
+            RawDatabase db(file);
+            return db.rows(QStringLiteral("SELECT centro FROM perfil_centro WHERE idperfil=%1 AND empresa=1 "
+                                          "ORDER BY centro")
+                               .arg(profile)
+                               .toUtf8()
+                               .constData());
+        };
+        // One save: from the click to the end, and nothing else running.
+        auto run = [&](int killAfterMs) {
+            QProcess p;
+            p.setWorkingDirectory(s.fx.workDir());
+            p.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--save-profile-tab"), QString::number(profile)});
+            if (!p.waitForStarted() || !p.waitForReadyRead(120000) || !p.readLine().startsWith("saving")) {
+                p.waitForFinished(30000);
+                qWarning("the save did not start (exit %d): %s", p.exitCode(),
+                         p.readAllStandardError().constData());
+                return -1;
+            }
+            QElapsedTimer t;
+            t.start();
+            if (killAfterMs < 0) {
+                p.waitForFinished(120000);
+                if (p.exitCode() != 0)
+                    qWarning("the save failed (exit %d): %s", p.exitCode(),
+                             p.readAllStandardError().constData());
+                return p.exitCode() == 0 ? int(t.elapsed()) : -2;
+            }
+            while (t.elapsed() < killAfterMs && p.state() == QProcess::Running)
+                QThread::usleep(200);
+            p.kill();
+            p.waitForFinished(30000);
+            return 0;
+        };
+        storeOld();
+        const int save = run(-1);
+        QVERIFY2(save >= 0, "the save did not finish");
+        QCOMPARE(stored(), newSet);
+
+        int kept = 0, replaced = 0;
+        for (int i = 0; i < rounds(); ++i) {
+            storeOld();
+            QVERIFY(run(int(random.bounded(save + save / 5 + 1))) == 0);
+            RawDatabase db(file);
+            QCOMPARE(db.rows("PRAGMA integrity_check"), QStringList{QStringLiteral("ok")});
+            const QStringList now = stored();
+            QVERIFY2(now == oldSet || now == newSet,
+                     qPrintable(QStringLiteral("round %1: %2 rows stored, neither the old %3 nor the new %4")
+                                    .arg(i)
+                                    .arg(now.size())
+                                    .arg(oldSet.size())
+                                    .arg(newSet.size())));
+            ++(now == oldSet ? kept : replaced);
+        }
+        qInfo("profile tab save: %d kills, %d left the old rows, %d the new ones (save %d ms)", rounds(),
+              kept, replaced, save);
+    }
+
     // The demo generator killed while it works: the folder asked for is either absent or a finished
     // demo, and asking again after a kill gives a finished demo.
     void demoGenerator()
@@ -330,5 +474,12 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKill)
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--save-profile-tab") == 0)
+        return saveProfileTab(QString::fromLocal8Bit(argv[2]).toLongLong());
+    TestKill test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_kill.moc"

@@ -3,8 +3,17 @@
 #include "app/frmAConfig.h"
 #include "app/frmLogin.h"
 #include "core/PasswordCodec.h"
+#include "data/Values.h"
 #include "data/embedded/EmbeddedEngine.h"
+#include "reports/frmFiltroBitacoraFecha.h"
+#include "reports/frmFiltroBitacoraUsuario.h"
+#include "screens/profiles/frmBusEmpresas.h"
+#include "screens/profiles/frmBusPerfiles.h"
+#include "screens/profiles/frmPerfiles.h"
+#include "screens/profiles/mdlOperacion.h"
+#include "screens/users/frmBusPerfil.h"
 #include "screens/users/frmConfig.h"
+#include "screens/users/frmPortalTrabajador.h"
 #include "screens/users/frmUsuarioDetalle.h"
 #include "screens/users/frmUsuarios.h"
 #include "support/SuiteFixture.h"
@@ -120,6 +129,8 @@ struct WindowCase
     QString before = QString();
     // Fields this case leaves to another one (disabled in this state).
     QStringList elsewhere = {};
+    // Brings the window to the state the case types in (after it opened).
+    std::function<void(Form&, SuiteFixture&)> prepare = {};
 };
 
 std::shared_ptr<clsUsuario> administrator()
@@ -134,7 +145,7 @@ const QList<QPair<QString, QString>> policyFields{
     {QStringLiteral("txtVigencia"), QStringLiteral("91")},
     {QStringLiteral("txtLongitud"), QStringLiteral("9")},
     {QStringLiteral("txtRotacion"), QStringLiteral("3")},
-    {QStringLiteral("txtNumeros"), QStringLiteral("1")},
+    {QStringLiteral("txtNumeros"), QStringLiteral("5")},
     {QStringLiteral("txtAviso"), QStringLiteral("6")},
     {QStringLiteral("txtEspeciales"), QStringLiteral("2")},
     {QStringLiteral("txtMayusculas"), QStringLiteral("4")},
@@ -188,7 +199,70 @@ QList<WindowCase> windows()
          QStringLiteral("BtnGuardar"),
          [](const QString&, const QString& typed) { return typed; },
          QStringLiteral("optSiBloquear")},
+        // The user name cannot be changed here; the rest is written over the stored user.
+        {QStringLiteral("TUsuarioDetalle (edit user)"),
+         [](SuiteFixture&) -> std::unique_ptr<Form> {
+             auto w = std::make_unique<TUsuarioDetalle>();
+             w->objUsuario = administrator();
+             w->tipo = QStringLiteral("Modificar");
+             w->IdUsuario = QStringLiteral("AXB");
+             return w;
+         },
+         {{QStringLiteral("txtDescripcion"), QStringLiteral("DescripcionNueva")},
+          {QStringLiteral("txtPassword"), QStringLiteral("Nueva#2026")},
+          {QStringLiteral("txtConfirmacion"), QStringLiteral("Nueva#2026")},
+          {QStringLiteral("txtCorreoElectronico"), QStringLiteral("nuevo@valido.mx")},
+          {QStringLiteral("txtMotivo"), QStringLiteral("MotivoNuevo")}},
+         QStringLiteral("btnGuardarU"),
+         [](const QString& field, const QString& typed) {
+             return field == QLatin1String("txtPassword") ? PasswordCodec::encode(typed) : typed;
+         }},
+        // "Nuevo Perfil": the description is stored without the blanks around it.
+        {QStringLiteral("TPerfiles (new profile)"),
+         [](SuiteFixture&) -> std::unique_ptr<Form> {
+             auto w = std::make_unique<TPerfiles>();
+             w->objusuario = administrator();
+             return w;
+         },
+         {{QStringLiteral("txtDescripcion"), QStringLiteral("PerfilValido")}},
+         QStringLiteral("btnGuardar"),
+         [](const QString&, const QString& typed) { return typed.trimmed(); },
+         QStringLiteral("btnNuevo")},
     };
+}
+
+// A grid's filter bar, which the filter-bar cases cover.
+bool inGrid(const QWidget* w)
+{
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<const ArrayGrid*>(p))
+            return true;
+    return false;
+}
+
+// The inputs short enough to be stored as data, and the texts a wildcard or a loose comparison would
+// take for them.
+QStringList dataNames()
+{
+    QStringList out;
+    for (const auto& input : hostileInputs())
+        if (input.second.size() <= 60)
+            out << input.second;
+    out << QStringLiteral("500") << QStringLiteral("AXB") << QStringLiteral("Pena Nunez Jose")
+        << QStringLiteral("Ana") << QStringLiteral("O Brien") << QStringLiteral("ab");
+    return out;
+}
+
+// Array rows of a grid (1-based) whose text in `column` holds `needle` as typed, with any letter case:
+// what its filter bar must show. Read with the filter cleared.
+QList<int> literalMatches(ArrayGrid* grid, int column, const QString& needle)
+{
+    QList<int> out;
+    const QString folded = needle.toCaseFolded();
+    for (int r = 1; r <= grid->array().count(); ++r)
+        if (grid->arrayModel()->displayText(r - 1, column).toCaseFolded().contains(folded))
+            out << r;
+    return out;
 }
 
 QString boxes()
@@ -223,9 +297,55 @@ class TestHostileInput : public QObject
                                  QStringLiteral("O'BRIEN"), QStringLiteral("PEÑA")})
             QVERIFY(s->addUser(u));
         QVERIFY(s->setRules(90, 8, 3, 1, 1, 1, 1));
+        // Companies, employees, profiles, cost centres, reports, functions, options and audit rows named
+        // after the inputs and their near misses (a wildcard would also show "AXB" for "_", "500" for "50%"),
+        // so that each filter has rows to keep and rows to hide.
+        for (const char* st :
+             {"insert into sistema values ('US', 'USUARIOS')", "insert into sistema values ('NM', 'NOMINA')",
+              "insert into sistema values ('TP', 'PORTAL DEL TRABAJADOR')",
+              "insert into funciones values ('NM', 'A', 'Catálogos')",
+              "insert into opciones values ('NM', 'A', 'A1', 'Empleados')",
+              "insert into nominas values (1, 1, 'Semanal')"})
+            QVERIFY(s->exec(QString::fromUtf8(st)));
+        const QStringList names = dataNames();
+        for (int i = 0; i < names.size(); ++i) {
+            const QString name = Sql::quote(names[i]);
+            const int company = i + 1;
+            QVERIFY(s->exec(QStringLiteral("insert into empresas values (%1, %2, 'R%1', %2, 'RFC%1')")
+                                .arg(company)
+                                .arg(Sql::quote(QStringLiteral("Empresa ") + names[i]))));
+            QVERIFY(
+                s->exec(QStringLiteral(
+                            "insert into empleados (empresa, codigo, nombre, puesto, estatus, email) values "
+                            "(%1, %2, %3, %3, 'A', %3)")
+                            .arg(i % 2 + 1)
+                            .arg(i + 1)
+                            .arg(name)));
+            QVERIFY(s->addProfile(QStringLiteral("Perfil ") + names[i], QStringLiteral("NM")) > 0);
+            QVERIFY(s->exec(QStringLiteral("insert into centros values (%1, 'C%2', %3, 'S')")
+                                .arg(i % 2 + 1)
+                                .arg(i + 1)
+                                .arg(Sql::quote(QStringLiteral("Centro ") + names[i]))));
+            QVERIFY(s->exec(QStringLiteral("insert into reportes values (1, %1, %1)").arg(name)));
+            QVERIFY(
+                s->exec(QStringLiteral("insert into funciones values ('NM', 'F%1', %2)").arg(i).arg(name)));
+            QVERIFY(s->exec(
+                QStringLiteral("insert into opciones values ('NM', 'A', 'O%1', %2)").arg(i).arg(name)));
+            for (const QDate& day : {kNow.date(), QDate::currentDate()})
+                QVERIFY(s->exec(
+                    QStringLiteral("insert into bitacora values (1, '%1', '10:00:00', 'A', 0, %2, %2, "
+                                   "%2, 'ADMINISTRADOR', %2, '', 'NM')")
+                        .arg(day.toString(Qt::ISODate), name)));
+        }
+        m_portal = s->addProfile(QStringLiteral("PORTAL OPERATIVOS"), QStringLiteral("TP"));
+        m_profile = s->addProfile(QStringLiteral("PERFIL DE NOMINA"), QStringLiteral("NM"));
+        QVERIFY(m_portal > 0 && m_profile > 0);
         s->publish();
         s->log.take();
     }
+    qlonglong m_portal = 0;  // the portal profile the portal window works on
+    qlonglong m_profile = 0; // the payroll profile the profile editor opens
+    std::unique_ptr<mdlOperacion> m_operacion;
 
     // The statements the program sent that the engine could not read.
     QStringList unparsed(const QList<DbError>& errors)
@@ -253,10 +373,15 @@ class TestHostileInput : public QObject
             MessageBox::clear();
             if (!c.before.isEmpty())
                 QTest::mouseClick(w->findChild<QAbstractButton*>(c.before), Qt::LeftButton);
-            // Every text box of the window is one of the case's fields: a new one must be added here.
-            for (QLineEdit* e : c.before.isEmpty() ? w->findChildren<QLineEdit*>() : QList<QLineEdit*>()) {
-                if (!e->isVisibleTo(w.get()) || e->isReadOnly() ||
-                    e->objectName().startsWith(QLatin1String("qt_")))
+            if (c.prepare) {
+                c.prepare(*w, *s);
+                MessageBox::clear();
+            }
+            // Every text box the user can type into is one of the case's fields: a new one must be
+            // added here (a case that enables more of them lists the rest elsewhere).
+            for (QLineEdit* e : w->findChildren<QLineEdit*>()) {
+                if (!e->isVisibleTo(w.get()) || e->isReadOnly() || !e->isEnabled() ||
+                    e->objectName().startsWith(QLatin1String("qt_")) || inGrid(e))
                     continue;
                 bool listed = false;
                 for (const auto& f : c.fields)
@@ -294,9 +419,17 @@ private slots:
     {
         WindowTests::reset();
         s = SuiteFixture::forWindows();
+        m_operacion = std::make_unique<mdlOperacion>();
+        AppData::setObject(QStringLiteral("oOperacion"), m_operacion.get());
         population();
     }
-    void cleanup() { s.reset(); }
+    void cleanup()
+    {
+        WindowOpener::clear();
+        AppData::setObject(QStringLiteral("oOperacion"), nullptr);
+        m_operacion.reset();
+        s.reset();
+    }
 
     void textFields_data()
     {
@@ -334,6 +467,8 @@ private slots:
         if (changed.isEmpty()) {
             // Refused: the user was told why (a box of the window or the server's error).
             QVERIFY2(!MessageBox::shown().isEmpty() || !errors.isEmpty(), "refused without a word");
+            qInfo().noquote() << "refused:"
+                              << (errors.isEmpty() ? boxes() : errors.first().message.left(120));
             return;
         }
         QVERIFY2(errors.isEmpty(), qPrintable(ErrorDisplay::describe(errors.value(0))));
@@ -370,53 +505,235 @@ private slots:
         QVERIFY(changed == expected);
     }
 
-    // The filter bars of the users window: every column narrows to rows holding the typed text literally
-    // (no wildcard), and whatever the window loads for the new current row runs without a failure.
-    void usersFilterBar_data()
+    // A window as the user has it when filtering: opened, and its lists loaded.
+    std::unique_ptr<Form> openLoaded(const QString& name)
+    {
+        auto session = administrator();
+        std::unique_ptr<Form> out;
+        bool initialized = true; // the windows that act before they show were initialized first
+        if (name == QLatin1String("TUsuarios")) {
+            auto w = std::make_unique<TUsuarios>();
+            if (!w->initialize())
+                return nullptr;
+            s->observe(w->oAdoDTS);
+            out = std::move(w);
+        } else if (name == QLatin1String("TBusPerfil")) {
+            initialized = false;
+            auto w = std::make_unique<TBusPerfil>();
+            w->vtipo = QStringLiteral("Todos");
+            w->objusuario = session;
+            out = std::move(w);
+        } else if (name == QLatin1String("TBusPerfiles")) {
+            initialized = false;
+            auto w = std::make_unique<TBusPerfiles>();
+            w->objUsuario = session;
+            w->vId = QStringLiteral("AXB");
+            out = std::move(w);
+        } else if (name == QLatin1String("TBusEmpresas")) {
+            initialized = false;
+            auto w = std::make_unique<TBusEmpresas>();
+            w->objUsuario = session;
+            out = std::move(w);
+        } else if (name == QLatin1String("TPortalTrabajador")) {
+            auto w = std::make_unique<TPortalTrabajador>();
+            w->objUsuario = session;
+            if (!w->initialize())
+                return nullptr;
+            const qlonglong profile = m_portal;
+            WindowOpener::expect([profile](Form& f) {
+                auto& p = static_cast<TBusPerfil&>(f);
+                for (int r = 1; r <= p.arrayEmpleados->array().count(); ++r)
+                    if (p.arrayEmpleados->array().at(r, 1).toLongLong() == profile)
+                        p.arrayEmpleados->setCurrentRow(r);
+                p.btnAceptar->click();
+            });
+            w->btnBuscaPerfil->click();
+            w->btnCargaEmpleado->click();
+            out = std::move(w);
+        } else if (name == QLatin1String("TPerfiles")) {
+            auto w = std::make_unique<TPerfiles>();
+            w->objusuario = session;
+            if (!w->initialize())
+                return nullptr;
+            // The profile as "Buscar perfil" leaves it, opened for change, its functions loaded.
+            w->txtidPerfil->setText(Values::picture8(m_profile));
+            w->txtIDPerfilExit();
+            w->btnGuardar->click();
+            w->btnCargarFunciones->click();
+            out = std::move(w);
+        } else if (name.startsWith(QLatin1String("TFiltro"))) {
+            initialized = false;
+        }
+        if (name == QLatin1String("TFiltroBitacoraFecha")) {
+            out = std::make_unique<TFiltroBitacoraFecha>();
+        } else if (name == QLatin1String("TFiltroBitacoraUsuario")) {
+            out = std::make_unique<TFiltroBitacoraUsuario>();
+        }
+        if (!out || (!initialized && !out->initialize()))
+            return nullptr;
+        out->show();
+        // The lists that fill on "Cargar"/"Consultar".
+        if (auto* w = qobject_cast<TFiltroBitacoraFecha*>(out.get()))
+            w->btnCargar->click();
+        if (auto* w = qobject_cast<TFiltroBitacoraUsuario*>(out.get()))
+            w->btnConsultar->click();
+        return out;
+    }
+
+    // The filter bars of every list of every window (the other report windows' lists have none): each column
+    // shows exactly the rows holding the typed text literally (no wildcard, nothing dropped), and whatever
+    // the window loads for the new current row runs without a failure and writes nothing.
+    void filterBars_data()
     {
         QTest::addColumn<QString>("typed");
         for (const auto& [label, text] : hostileInputs())
             QTest::addRow("%s", qPrintable(label)) << text;
     }
-    void usersFilterBar()
+    void filterBars()
     {
         QFETCH(QString, typed);
-        auto w = std::make_unique<TUsuarios>();
-        QVERIFY(w->initialize());
-        s->observe(w->oAdoDTS);
-        w->show();
-        s->log.take();
-        const Snapshot before = snapshot(databaseFile());
-        // Moving the current row loads that user's profiles: those statements must all run.
-        ErrorCapture capture;
-        for (ArrayGrid* grid : w->findChildren<ArrayGrid*>()) {
-            const int columns = grid->array().columnCount();
-            for (int c = 0; c < columns; ++c) {
-                QLineEdit* e = grid->findChild<QLineEdit*>(QStringLiteral("filter%1").arg(c + 1));
-                if (!e || !e->isVisibleTo(grid))
-                    continue;
-                e->selectAll();
-                e->insert(typed);
-                QCoreApplication::processEvents();
-                for (int r : grid->shownRows()) {
-                    const QString cell =
-                        grid->model()->index(grid->shownRows().indexOf(r), c).data().toString();
-                    QVERIFY2(cell.contains(e->text(), Qt::CaseInsensitive) ||
-                                 cell.contains(e->text().trimmed(), Qt::CaseInsensitive),
-                             qPrintable(grid->objectName() + QStringLiteral(" column %1 shows '%2' for '%3'")
-                                                                 .arg(c + 1)
-                                                                 .arg(cell, e->text())));
+        // The users window last: it makes the program's connection and operations its own.
+        const QStringList windows{
+            "TBusPerfil", "TBusPerfiles",         "TBusEmpresas",           "TPortalTrabajador",
+            "TPerfiles",  "TFiltroBitacoraFecha", "TFiltroBitacoraUsuario", "TUsuarios"};
+        for (const QString& name : windows) {
+            std::unique_ptr<Form> w = openLoaded(name);
+            QVERIFY2(w, qPrintable(name));
+            MessageBox::clear();
+            s->log.take();
+            const Snapshot before = snapshot(databaseFile());
+            ErrorCapture capture;
+            int bars = 0;
+            for (ArrayGrid* grid : w->findChildren<ArrayGrid*>()) {
+                for (int c = 0; c < grid->columns().size(); ++c) {
+                    QLineEdit* e = grid->filterEditor(c + 1);
+                    if (!e || !e->isVisibleTo(grid))
+                        continue;
+                    ++bars;
+                    e->selectAll();
+                    e->insert(typed);
+                    QCoreApplication::processEvents();
+                    const QList<int> expected = literalMatches(grid, c, e->text());
+                    QList<int> shown = grid->shownRows();
+                    std::sort(shown.begin(), shown.end());
+                    QVERIFY2(
+                        shown == expected,
+                        qPrintable(QStringLiteral("%1 %2 column %3: shows %4 of %5 rows, %6 hold the text")
+                                       .arg(name, grid->objectName())
+                                       .arg(c + 1)
+                                       .arg(shown.size())
+                                       .arg(grid->array().count())
+                                       .arg(expected.size())));
+                    e->clear();
                 }
-                e->clear();
+            }
+            QVERIFY2(bars > 0, qPrintable(name + QStringLiteral(": no filter bar")));
+            QVERIFY2(capture.errors.isEmpty(), qPrintable(name + QStringLiteral(": ") +
+                                                          ErrorDisplay::describe(capture.errors.value(0))));
+            QCOMPARE(difference(before, snapshot(databaseFile())), QStringList());
+        }
+    }
+
+    // What the windows do with the rows a filter left: the portal assigns exactly the rows shown, a picker
+    // takes a row shown or nothing, a report asks for a row shown or says to choose one.
+    void actionsOnFilteredRows_data() { filterBars_data(); }
+    void actionsOnFilteredRows()
+    {
+        QFETCH(QString, typed);
+        ErrorCapture capture;
+        // Employee portal, "Agregar Selección" with the names filtered.
+        {
+            std::unique_ptr<Form> f = openLoaded(QStringLiteral("TPortalTrabajador"));
+            auto* w = static_cast<TPortalTrabajador*>(f.get());
+            w->arrayTrabajadores->filterEditor(3)->setText(typed);
+            QStringList shown;
+            for (int r : w->arrayTrabajadores->shownRows())
+                shown << w->arrayTrabajadores->array().at(r, 1).toString().trimmed() + QLatin1Char('/') +
+                             w->arrayTrabajadores->array().at(r, 2).toString().trimmed();
+            w->btnAgregarTodos->click();
+            QStringList stored;
+            for (const QVariantList& r :
+                 s->table(QStringLiteral("select empresa, codigo from perfil_empleados where idPerfil=%1")
+                              .arg(m_portal)))
+                stored << r[0].toString() + QLatin1Char('/') + r[1].toString();
+            shown.sort();
+            stored.sort();
+            QCOMPARE(stored, shown);
+        }
+        // Pickers: "Aceptar" takes the current row, which is a row shown, or nothing when none is.
+        {
+            std::unique_ptr<Form> f = openLoaded(QStringLiteral("TBusPerfiles"));
+            auto* w = static_cast<TBusPerfiles*>(f.get());
+            w->arrayPerfiles->filterEditor(2)->setText(typed);
+            QStringList shown;
+            for (int r : w->arrayPerfiles->shownRows())
+                shown << QString::number(w->arrayPerfiles->array().at(r, 1).toLongLong());
+            w->btnAceptar->click();
+            const QList<QVariantList> held =
+                s->table(QStringLiteral("select idPerfil from perfil_usuarios where usuario='AXB'"));
+            QVERIFY(held.size() <= 1);
+            QCOMPARE(held.size(), shown.isEmpty() ? 0 : 1);
+            if (!held.isEmpty())
+                QVERIFY2(shown.contains(held.first().first().toString()), qPrintable(shown.join(',')));
+        }
+        {
+            std::unique_ptr<Form> f = openLoaded(QStringLiteral("TBusEmpresas"));
+            auto* w = static_cast<TBusEmpresas*>(f.get());
+            w->arrayPerfiles->filterEditor(2)->setText(typed);
+            QStringList shown;
+            for (int r : w->arrayPerfiles->shownRows())
+                shown << QString::number(w->arrayPerfiles->array().at(r, 1).toLongLong());
+            w->btnAceptar->click();
+            QVERIFY2(shown.isEmpty() ? w->vIdEmpresa.isEmpty() : shown.contains(w->vIdEmpresa.trimmed()),
+                     qPrintable(w->vIdEmpresa + QStringLiteral(" of ") + shown.join(',')));
+        }
+        // Profile editor: "Marcar Todas" over the options a filter left grants exactly those.
+        {
+            std::unique_ptr<Form> f = openLoaded(QStringLiteral("TPerfiles"));
+            auto* w = static_cast<TPerfiles*>(f.get());
+            MessageBox::clear();
+            w->oAOpciones->filterEditor(3)->setText(typed);
+            QStringList shown;
+            for (int r : w->oAOpciones->shownRows())
+                shown << w->oAOpciones->array().at(r, 2).toString().trimmed();
+            w->chkOpciones->click();
+            QStringList stored;
+            for (const QVariantList& r : s->table(
+                     QStringLiteral("select opcion from perfil_funcion where idPerfil=%1 and funcion='A'")
+                         .arg(m_profile)))
+                stored << r[0].toString();
+            shown.sort();
+            stored.sort();
+            QCOMPARE(stored, shown);
+        }
+        // Reports: the user chosen through a filtered list goes into the statement as a text; with no
+        // row left, the window asks for one.
+        {
+            std::unique_ptr<Form> f = openLoaded(QStringLiteral("TFiltroBitacoraUsuario"));
+            auto* w = static_cast<TFiltroBitacoraUsuario*>(f.get());
+            w->optUsuario->click();
+            w->arrayUsuario->filterEditor(1)->setText(typed);
+            const bool none = w->arrayUsuario->shownCount() == 0;
+            MessageBox::clear();
+            s->log.take();
+            w->btnConsultar->click();
+            const QStringList sent = s->log.take();
+            if (none) {
+                QVERIFY2(sent.isEmpty(), qPrintable(sent.join('\n')));
+                QCOMPARE(boxes(), QStringLiteral("Seleccione un registro de la lista."));
+            } else {
+                const QString chosen = w->arrayUsuario->GetValue(1).toString();
+                QVERIFY2(sent.size() == 1 && sent.first().contains(Sql::quote(chosen)),
+                         qPrintable(sent.join('\n')));
+                QCOMPARE(boxes(), QStringLiteral("Consulta terminada"));
             }
         }
         QVERIFY2(capture.errors.isEmpty(), qPrintable(ErrorDisplay::describe(capture.errors.value(0))));
-        QCOMPARE(difference(before, snapshot(databaseFile())), QStringList());
     }
 
     // The log-in's two boxes: nobody gets in, nothing fails to parse, only the attempt counter of an
     // existing user may change.
-    void logIn_data() { usersFilterBar_data(); }
+    void logIn_data() { filterBars_data(); }
     void logIn()
     {
         QFETCH(QString, typed);
@@ -443,7 +760,7 @@ private slots:
 
     // The settings window writes server, login and password into config.ini: read back as typed (a
     // profile file keeps no blanks around a value), every other key as it was.
-    void settingsWindow_data() { usersFilterBar_data(); }
+    void settingsWindow_data() { filterBars_data(); }
     void settingsWindow()
     {
         QFETCH(QString, typed);
