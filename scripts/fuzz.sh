@@ -3,6 +3,8 @@
 #   scripts/fuzz.sh TARGET SECONDS     e.g. scripts/fuzz.sh tsql 60
 #   scripts/fuzz.sh all SECONDS        every target in turn
 #   scripts/fuzz.sh list               the targets
+# Exit status: 3 when a kept regression input fails again, 1 when the fuzzing found a new fault, 2 for
+# a wrong command line.
 # The first run of every target replays its kept regression inputs (fuzz/regressions/TARGET); a crash
 # found is written there, so it stays a regression input once fixed. Seeds come from the tree's real
 # inputs (statement list, demo config.ini, update scripts of the tests) plus fuzz/seeds/TARGET.
@@ -70,7 +72,7 @@ run() {
   seeds "$t"
   if [ -n "$(ls -A "$regressions")" ]; then
     echo "== $t: replaying $(ls "$regressions" | wc -l) regression inputs"
-    "$bin" "$regressions"/* >"$dir/replay-$t.log" 2>&1 || { cat "$dir/replay-$t.log"; exit 1; }
+    "$bin" "$regressions"/* >"$dir/replay-$t.log" 2>&1 || { cat "$dir/replay-$t.log"; exit 3; }
   fi
   echo "== $t: fuzzing for $seconds s"
   local log="$dir/fuzz-$t.log"
