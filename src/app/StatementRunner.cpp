@@ -152,11 +152,7 @@ void appendFormatted(QByteArray& out, const RowStore& rows, qsizetype row, int c
 
 int run(const QString& statement, QTextStream& out, QTextStream& err)
 {
-    DbError failure;
-    ErrorDisplay::setHandler([&failure](const DbError& e) {
-        if (!failure.isSet())
-            failure = e;
-    });
+    const ErrorDisplay::FirstError failure;
     DataSource source;
     Conecta(&source);
     // Rows are printed as the engine steps them, so a listing of any length needs no more memory
@@ -207,11 +203,10 @@ int run(const QString& statement, QTextStream& out, QTextStream& err)
                        }};
     const bool ok = failure.isSet() ? false : source.stream(statement, sink);
     write(true);
-    ErrorDisplay::setHandler({});
     if (!ok) {
         out.flush();
-        err << failure.message << "\n"
-            << "Native error: " << failure.nativeCode << "\n";
+        err << failure.error().message << "\n"
+            << "Native error: " << failure.error().nativeCode << "\n";
         err.flush();
         return 1;
     }

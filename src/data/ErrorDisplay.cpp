@@ -25,6 +25,19 @@ void show(const DbError& error)
         qWarning().noquote() << describe(error);
 }
 
+FirstError::FirstError() : m_previous(handler())
+{
+    setHandler([this](const DbError& e) {
+        if (!m_error.isSet())
+            m_error = e;
+    });
+}
+
+FirstError::~FirstError()
+{
+    setHandler(std::move(m_previous));
+}
+
 QString describe(const DbError& error)
 {
     return error.message + QStringLiteral("\nError nativo: ") + QString::number(error.nativeCode);

@@ -19,17 +19,15 @@ int run(const QString& path, QTextStream& err, const QDate& today)
         err.flush();
         return 1;
     };
+    const ErrorDisplay::FirstError capture;
     DbError failure;
-    ErrorDisplay::setHandler([&failure](const DbError& e) {
-        if (!failure.isSet())
-            failure = e;
-    });
     DataSource source;
     Conecta(&source);
     SecurityFigures figures;
     const bool read =
-        !failure.isSet() && source.isConnected() && SecurityOverview(&source, today).read(&figures, &failure);
-    ErrorDisplay::setHandler({});
+        !capture.isSet() && source.isConnected() && SecurityOverview(&source, today).read(&figures, &failure);
+    if (!failure.isSet() && capture.isSet())
+        failure = capture.error();
     if (!read)
         return failed(
             QStringLiteral("no se pudo leer el panorama de seguridad: %1")

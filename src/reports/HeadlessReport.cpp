@@ -28,11 +28,7 @@ int run(const QString& templateName, const QString& statement, Output output, co
     if (!report::TemplateXml::load(ReportRun::templatePath(templateName), &layout, &error))
         return failed(error);
 
-    DbError failure;
-    ErrorDisplay::setHandler([&failure](const DbError& e) {
-        if (!failure.isSet())
-            failure = e;
-    });
+    const ErrorDisplay::FirstError failure;
     DataSource source;
     Conecta(&source);
     Query query;
@@ -41,9 +37,9 @@ int run(const QString& templateName, const QString& statement, Output output, co
     query.cSelect = statement;
     query.lOpen = true;
     const bool ok = !failure.isSet() && query.Create();
-    ErrorDisplay::setHandler({});
     if (!ok || failure.isSet())
-        return failed(failure.isSet() ? failure.message : QStringLiteral("la sentencia no se pudo ejecutar"));
+        return failed(failure.isSet() ? failure.error().message
+                                      : QStringLiteral("la sentencia no se pudo ejecutar"));
     if (query.RecCount() <= 0)
         return failed(QStringLiteral("no rows: la sentencia no devolvió filas; no se escribió %1").arg(path));
 

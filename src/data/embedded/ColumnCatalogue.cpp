@@ -11,20 +11,6 @@ namespace {
 
 const char* const kTruncated = "String or binary data would be truncated.";
 
-QString quoteIdent(const QString& name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-
-QString quoteLiteral(const QString& text)
-{
-    QString t = text;
-    t.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
-}
-
 // One prepared statement, finalized on every path.
 class Prepared
 {
@@ -344,7 +330,7 @@ bool WidthChecks::install(sqlite3* db, DbError* error)
     }
     QString sql;
     for (const QString& name : stale)
-        sql += QStringLiteral("DROP TRIGGER temp.%1; ").arg(quoteIdent(name));
+        sql += QStringLiteral("DROP TRIGGER temp.%1; ").arg(sqlite::quoteName(name));
     m_widths.clear();
     for (const QString& t : tables) {
         QList<Column> columns;
@@ -358,8 +344,9 @@ bool WidthChecks::install(sqlite3* db, DbError* error)
             const int width = enforcedWidth(c.type);
             if (width == 0)
                 continue;
-            names.append(quoteIdent(c.name));
-            arguments.append(QStringLiteral("%1, new.%2").arg(width).arg(quoteIdent(c.name)));
+            names.append(sqlite::quoteName(c.name));
+            arguments.append(
+                QStringLiteral("%1, new.%2").arg(QString::number(width), sqlite::quoteName(c.name)));
             m_widths[t].append({c.name, width});
         }
         if (names.isEmpty())
@@ -367,15 +354,15 @@ bool WidthChecks::install(sqlite3* db, DbError* error)
         // One call per row, no statement in the body: a trigger's body is compiled into every statement
         // on its table, and the program prepares each statement anew.
         const QString when = QStringLiteral(" WHEN zv_width(%1, new.rowid, %2) BEGIN SELECT 1; END; ")
-                                 .arg(quoteLiteral(t), arguments.join(QLatin1String(", ")));
+                                 .arg(sqlite::quoteText(t), arguments.join(QLatin1String(", ")));
         const QString base = QStringLiteral("zv_width_") + t;
         sql += QStringLiteral("CREATE TEMP TRIGGER %1 AFTER INSERT ON main.%2")
-                   .arg(quoteIdent(base + QLatin1String("_i")), quoteIdent(t)) +
+                   .arg(sqlite::quoteName(base + QLatin1String("_i")), sqlite::quoteName(t)) +
                when;
-        sql +=
-            QStringLiteral("CREATE TEMP TRIGGER %1 AFTER UPDATE OF %2 ON main.%3")
-                .arg(quoteIdent(base + QLatin1String("_u")), names.join(QLatin1String(", ")), quoteIdent(t)) +
-            when;
+        sql += QStringLiteral("CREATE TEMP TRIGGER %1 AFTER UPDATE OF %2 ON main.%3")
+                   .arg(sqlite::quoteName(base + QLatin1String("_u")), names.join(QLatin1String(", ")),
+                        sqlite::quoteName(t)) +
+               when;
     }
     return sql.isEmpty() || exec(db, sql, error);
 }
@@ -436,7 +423,7 @@ void WidthChecks::finish(sqlite3* db, bool succeeded)
         QStringList sets;
         for (const auto& [column, width] : m_widths.value(it.key()))
             sets.append(QStringLiteral("%1 = CASE WHEN length(%1) > %2 THEN substr(%1, 1, %2) ELSE %1 END")
-                            .arg(quoteIdent(column))
+                            .arg(sqlite::quoteName(column))
                             .arg(width));
         QStringList rows;
         for (qint64 id : it.value())
@@ -446,7 +433,8 @@ void WidthChecks::finish(sqlite3* db, bool succeeded)
         if (!sets.isEmpty())
             exec(db,
                  QStringLiteral("UPDATE main.%1 SET %2 WHERE rowid IN (%3)")
-                     .arg(quoteIdent(it.key()), sets.join(QLatin1String(", ")), rows.join(QLatin1Char(','))),
+                     .arg(sqlite::quoteName(it.key()), sets.join(QLatin1String(", ")),
+                          rows.join(QLatin1Char(','))),
                  &ignored);
     }
 }

@@ -25,13 +25,6 @@ std::function<QDateTime()>& clockFunction()
 
 const char* const kSuffix = ".sqlite";
 
-QString quoteIdent(const QString& name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-
 bool isSessionSetting(const QList<Token>& tokens)
 {
     if (tokens.size() < 2 || !tokens[0].isWord("set"))
@@ -343,21 +336,22 @@ private:
     bool dateTriggers(const QString& table, const QString& column, bool withTime, DbError* error)
     {
         const QString fn = withTime ? QStringLiteral("zv_datetime") : QStringLiteral("zv_date");
-        const QString col = QStringLiteral("new.") + quoteIdent(column);
+        const QString col = QStringLiteral("new.") + sqlite::quoteName(column);
         const QString body =
             QStringLiteral(
                 " WHEN %1 IS NOT NULL AND %1 IS NOT %2(%1) BEGIN "
                 "SELECT RAISE(ABORT, 'Conversion failed when converting date and/or time from character "
                 "string.') WHERE %2(%1) IS NULL; "
                 "UPDATE %3 SET %4 = %2(%1) WHERE rowid = new.rowid; END")
-                .arg(col, fn, quoteIdent(table), quoteIdent(column));
+                .arg(col, fn, sqlite::quoteName(table), sqlite::quoteName(column));
         const QString base = QStringLiteral("zv_date_%1_%2").arg(table, column);
         const QString sql =
             QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2")
-                .arg(quoteIdent(base + QLatin1String("_i")), quoteIdent(table)) +
+                .arg(sqlite::quoteName(base + QLatin1String("_i")), sqlite::quoteName(table)) +
             body + QStringLiteral("; ") +
             QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3")
-                .arg(quoteIdent(base + QLatin1String("_u")), quoteIdent(column), quoteIdent(table)) +
+                .arg(sqlite::quoteName(base + QLatin1String("_u")), sqlite::quoteName(column),
+                     sqlite::quoteName(table)) +
             body;
         return plain(sql, error);
     }

@@ -667,4 +667,22 @@ DbError mapMessage(const QString& msg)
     return {msg, 50000};
 }
 
+QString quoteName(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QString quoteText(const QString& text)
+{
+    QString v = text;
+    v.replace(QLatin1Char('\''), QLatin1String("''"));
+    if (v.contains(QChar(0))) {
+        v.replace(QChar(0), QLatin1String("' || char(0) || '"));
+        return QLatin1String("('") + v + QLatin1String("')");
+    }
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
 } // namespace embedded::sqlite

@@ -46,6 +46,11 @@ bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* 
          const RowSink* sink);
 
 DbError lastError(sqlite3* db);
+
+// A name and a text as SQLite reads them: "name" and 'text' with their inner quotes doubled; a NUL in a
+// text is spelled out, since SQLite reads a statement only up to a NUL.
+QString quoteName(const QString& name);
+QString quoteText(const QString& text);
 DbError mapMessage(const QString& sqliteMessage);
 
 } // namespace embedded::sqlite

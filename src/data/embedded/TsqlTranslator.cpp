@@ -240,28 +240,9 @@ struct Item
     QString bare; // a text literal's value; a name's last part
 };
 
-QString sqlIdent(const QString& name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-
-QString sqlString(const QString& value)
-{
-    QString v = value;
-    v.replace(QLatin1Char('\''), QLatin1String("''"));
-    // SQLite reads a statement only up to a NUL character; an encoded password may hold one.
-    if (v.contains(QChar(0))) {
-        v.replace(QChar(0), QLatin1String("' || char(0) || '"));
-        return QLatin1String("('") + v + QLatin1String("')");
-    }
-    return QLatin1Char('\'') + v + QLatin1Char('\'');
-}
-
 QString identText(const Token& t)
 {
-    return t.kind == Token::Identifier ? sqlIdent(t.value) : t.text;
+    return t.kind == Token::Identifier ? sqlite::quoteName(t.value) : t.text;
 }
 
 int matchingClose(const QList<Item>& items, int open)
@@ -332,8 +313,8 @@ void rewriteDateLiterals(QList<Item>* items, const TranslationHooks& hooks)
         const QDateTime when = sqlite::parseDateTime(literal.bare);
         if (!literal.isString || !when.isValid() || literal.bare.trimmed().isEmpty())
             return;
-        literal.text =
-            sqlString(kind == 2 ? sqlite::canonicalDateTime(when) : sqlite::canonicalDate(when.date()));
+        literal.text = sqlite::quoteText(kind == 2 ? sqlite::canonicalDateTime(when)
+                                                   : sqlite::canonicalDate(when.date()));
     };
     QList<Item>& it = *items;
     for (int i = 0; i + 2 < it.size(); ++i) {
@@ -378,7 +359,7 @@ public:
             const Token& t = tokens[i];
             switch (t.kind) {
             case Token::String:
-                out->append({Item::Operand, sqlString(t.value), true, t.value});
+                out->append({Item::Operand, sqlite::quoteText(t.value), true, t.value});
                 break;
             case Token::Number:
                 out->append({Item::Operand, t.text, false});
@@ -587,7 +568,7 @@ public:
         QStringList kept;
         for (const QString& c : columns)
             if (c.compare(identity, Qt::CaseInsensitive) != 0)
-                kept.append(sqlIdent(c));
+                kept.append(sqlite::quoteName(c));
         list.append({Item::Other, QLatin1Char('(') + kept.join(QLatin1Char(',')) + QLatin1Char(')'), false});
         return items(end + 1, int(tokens.size()), &list, error) && finish(&list, out);
     }
@@ -671,7 +652,7 @@ public:
         if (constraint) {
             for (int k = from; k < to; ++k)
                 if (!tokens[k].isWord("clustered") && !tokens[k].isWord("nonclustered"))
-                    parts.append(tokens[k].kind == Token::String ? sqlString(tokens[k].value)
+                    parts.append(tokens[k].kind == Token::String ? sqlite::quoteText(tokens[k].value)
                                                                  : identText(tokens[k]));
             *def = parts.join(QLatin1Char(' '));
             return true;
@@ -721,7 +702,7 @@ public:
             }
             if (identity && (t.isWord("primary") || t.isWord("key")))
                 continue;
-            rest.append(t.kind == Token::String     ? sqlString(t.value)
+            rest.append(t.kind == Token::String     ? sqlite::quoteText(t.value)
                         : t.kind == Token::Variable ? QString()
                                                     : identText(t));
         }
@@ -729,7 +710,7 @@ public:
                                               QStringLiteral("CHAR"),    QStringLiteral("NCHAR"),
                                               QStringLiteral("TEXT"),    QStringLiteral("NTEXT"),
                                               QStringLiteral("SYSNAME")};
-        QString head = sqlIdent(column) + QLatin1Char(' ');
+        QString head = sqlite::quoteName(column) + QLatin1Char(' ');
         if (identity) {
             head += QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
         } else {
