@@ -239,6 +239,40 @@ private slots:
         QCOMPARE(e.nativeCode, 241);
     }
 
+    void dateTextsReadAsTheServerReadsThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("stored"); // invalid: refused with 241
+        const auto at = [](int h, int m, int s, int ms) {
+            return QDateTime(QDate(2026, 3, 14), QTime(h, m, s, ms));
+        };
+        QTest::newRow("stored form") << "2026-03-14 10:01:02.345" << at(10, 1, 2, 345);
+        QTest::newRow("seconds, no fraction") << "2026-03-14 10:01:02" << at(10, 1, 2, 0);
+        QTest::newRow("one digit of fraction") << "2026-03-14 10:01:02.5" << at(10, 1, 2, 500);
+        QTest::newRow("T between") << "2026-03-14T10:01:02" << at(10, 1, 2, 0);
+        QTest::newRow("compact") << "20260314" << at(0, 0, 0, 0);
+        QTest::newRow("blanks around") << " 2026-03-14 " << at(0, 0, 0, 0);
+        QTest::newRow("hour 25") << "2026-03-14 25:01:02" << QDateTime();
+        QTest::newRow("minute 61, stored form") << "2026-03-14 10:61:02.000" << QDateTime();
+        QTest::newRow("February 30") << "2026-02-30" << QDateTime();
+        QTest::newRow("words before") << "hoy 2026-03-14" << QDateTime();
+        QTest::newRow("words after") << "2026-03-14 hoy" << QDateTime();
+    }
+    void dateTextsReadAsTheServerReadsThem()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, stored);
+        DbError e;
+        run(QStringLiteral("insert into notas (texto, fecha) values ('x', '%1')").arg(text), &e);
+        if (!stored.isValid()) {
+            QCOMPARE(e.nativeCode, 241);
+            QCOMPARE(run(QStringLiteral("select count(*) from notas")).rows[0][0], QVariant(0LL));
+            return;
+        }
+        QVERIFY2(!e.isSet(), qPrintable(e.message));
+        QCOMPARE(run(QStringLiteral("select fecha from notas")).rows[0][0], QVariant(stored));
+    }
+
     void suiteCollationComparesLikeTheServer_data()
     {
         QTest::addColumn<QString>("stored");

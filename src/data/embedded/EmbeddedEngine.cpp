@@ -50,6 +50,7 @@ struct EmbeddedEngine::Impl
     // lower-case column name -> 1 date, 2 date-time, 0 neither or mixed; rebuilt after DDL
     std::optional<QHash<QString, int>> dateColumns;
     TranslationCache translations;
+    sqlite::StatementCache statements;
     catalogue::WidthChecks widthChecks;
 };
 
@@ -140,6 +141,7 @@ bool EmbeddedEngine::isOpen() const
 
 void EmbeddedEngine::close()
 {
+    m_impl->statements.clear();
     m_impl->widthChecks.release();
     if (m_db) {
         sqlite3_close_v2(m_db);
@@ -282,6 +284,7 @@ public:
     TranslationHooks hooks;
     const RowSink* sink = nullptr; // the first row set goes here as it is stepped, when set
     TranslationCache* translations = nullptr;
+    sqlite::StatementCache* statements = nullptr;
     catalogue::WidthChecks* widthChecks = nullptr; // none on the catalogue connection
 
 private:
@@ -315,7 +318,7 @@ private:
         if (!translations->translate(s.tokens, hooks, &t, error))
             return false;
         ResultSet rs;
-        if (!sqlite::run(db, t.sql, {}, &rs, error, *taken ? nullptr : sink))
+        if (!runTranslated(t, &rs, error, *taken ? nullptr : sink))
             return false;
         if (!t.createdTable.isEmpty())
             for (const auto& [column, withTime] : t.dateColumns)
@@ -325,12 +328,33 @@ private:
             s.tokens.first().isWord("drop")) {
             dateColumns->reset();
             translations->clear();
+            statements->clear();
             // A table created or altered in this batch is checked from the next statement on.
             if (widthChecks && !widthChecks->ensure(db, error))
                 return false;
         }
         take(std::move(rs), result, taken);
         return true;
+    }
+
+    bool runTranslated(const Translation& t, ResultSet* rs, DbError* error, const RowSink* to)
+    {
+        if (!t.boundSql.isEmpty()) {
+            const QByteArray text = t.boundSql.toUtf8();
+            sqlite3_stmt* st = nullptr;
+            DbError refused;
+            if (statements->take(db, text, &st, &refused) && st &&
+                sqlite3_bind_parameter_count(st) == t.binds.size()) {
+                const bool ok = sqlite::runPrepared(db, st, t.binds, rs, error, to);
+                statements->give(text, st);
+                return ok;
+            }
+            if (st)
+                sqlite3_finalize(st);
+            // SQLite wants a value written somewhere in this shape: the text with its values runs instead.
+            translations->unbind(t.shape);
+        }
+        return sqlite::run(db, t.sql, {}, rs, error, to, statements);
     }
 
     bool dateTriggers(const QString& table, const QString& column, bool withTime, DbError* error)
@@ -675,6 +699,7 @@ bool EmbeddedEngine::runBatch(const QString& statement, ResultSet* result, const
                   &m_impl->dateColumns);
     runner.sink = sink;
     runner.translations = &m_impl->translations;
+    runner.statements = &m_impl->statements;
     // Another connection may have changed a table since the last batch.
     if (!isCatalogue()) {
         runner.widthChecks = &m_impl->widthChecks;

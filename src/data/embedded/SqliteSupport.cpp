@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace embedded::sqlite {
 
@@ -428,15 +429,21 @@ int digits(const QString& s, int from, int count)
 // The stored forms, read without a regular expression: they are most of what is read.
 QDateTime parseCanonical(const QString& s)
 {
-    if ((s.size() != 10 && s.size() != 23) || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-'))
+    // 'YYYY-MM-DD', and with ' HH:MM:SS' or ' HH:MM:SS.zzz' (how programs usually write a time)
+    if ((s.size() != 10 && s.size() != 19 && s.size() != 23) || s[4] != QLatin1Char('-') ||
+        s[7] != QLatin1Char('-'))
         return {};
     const QDate date(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
     if (s.size() == 10)
         return QDateTime(date, QTime(0, 0));
     if (s[10] != QLatin1Char(' ') || s[13] != QLatin1Char(':') || s[16] != QLatin1Char(':') ||
-        s[19] != QLatin1Char('.'))
+        (s.size() == 23 && s[19] != QLatin1Char('.')))
         return {};
-    return QDateTime(date, QTime(digits(s, 11, 2), digits(s, 14, 2), digits(s, 17, 2), digits(s, 20, 3)));
+    const QTime time(digits(s, 11, 2), digits(s, 14, 2), digits(s, 17, 2),
+                     s.size() == 23 ? digits(s, 20, 3) : 0);
+    if (!time.isValid())
+        return {}; // QDateTime would take midnight for it; the full reading refuses it
+    return QDateTime(date, time);
 }
 } // namespace
 
@@ -447,6 +454,9 @@ QDateTime parseDateTime(const QString& raw)
     const QString text = raw.trimmed();
     if (text.isEmpty())
         return QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+    // Every form begins and ends with a digit: most texts that are no date go without a regular expression.
+    if (!text.front().isDigit() || !text.back().isDigit())
+        return {};
     static const QRegularExpression compact(QStringLiteral(
         "^(\\d{4})(\\d{2})(\\d{2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,3}))?)?)?$"));
     static const QRegularExpression iso(QStringLiteral(
@@ -472,7 +482,15 @@ QDateTime parseDateTime(const QString& raw)
 
 QString canonicalDateTime(const QDateTime& value)
 {
-    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    // Written by hand for the years of four digits: the date triggers write one per stored row.
+    const QDate d = value.date();
+    const QTime t = value.time();
+    if (!d.isValid() || !t.isValid() || d.year() < 1000 || d.year() > 9999)
+        return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    char text[24];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(),
+                  t.hour(), t.minute(), t.second(), t.msec());
+    return QString::fromLatin1(text, 23);
 }
 
 QString canonicalDate(const QDate& value)
@@ -526,12 +544,15 @@ bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* 
 }
 
 bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* result, DbError* error,
-         const RowSink* sink)
+         const RowSink* sink, StatementCache* cache)
 {
     *result = ResultSet{};
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
+    if (cache) {
+        if (!cache->take(db, utf8, &st, error))
+            return false;
+    } else if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
         *error = lastError(db);
         return false;
     }
@@ -539,9 +560,20 @@ bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* 
         result->rowsAffected = 0;
         return true; // nothing but blanks
     }
+    const bool ok = runPrepared(db, st, binds, result, error, sink);
+    if (cache)
+        cache->give(utf8, st);
+    else
+        sqlite3_finalize(st);
+    return ok;
+}
+
+bool runPrepared(sqlite3* db, sqlite3_stmt* st, const QVariantList& binds, ResultSet* result, DbError* error,
+                 const RowSink* sink)
+{
+    *result = ResultSet{};
     if (!bindAll(st, binds)) {
         *error = lastError(db);
-        sqlite3_finalize(st);
         return false;
     }
     const int columns = sqlite3_column_count(st);
@@ -554,6 +586,9 @@ bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* 
         sink = nullptr;
     if (sink)
         sink->columns(result->columns);
+    // A statement that changed no row (a CREATE or ALTER) leaves the count of the last INSERT, UPDATE
+    // or DELETE standing; it counts none.
+    const qint64 changesBefore = sqlite3_total_changes64(db);
     int rc;
     qint64 handed = 0;
     QVariantList row;
@@ -588,14 +623,56 @@ bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* 
     }
     if (rc != SQLITE_DONE) {
         *error = lastError(db);
-        sqlite3_finalize(st);
         *result = ResultSet{};
         return false;
     }
-    result->rowsAffected = columns > 0 ? qint64(result->rows.size()) + handed : sqlite3_changes64(db);
+    result->rowsAffected = columns > 0 ? qint64(result->rows.size()) + handed
+                           : sqlite3_total_changes64(db) == changesBefore ? 0
+                                                                          : sqlite3_changes64(db);
     result->rows.squeeze();
-    sqlite3_finalize(st);
     return true;
+}
+
+bool StatementCache::take(sqlite3* db, const QByteArray& sql, sqlite3_stmt** st, DbError* error)
+{
+    if (const auto kept = m_kept.constFind(sql); kept != m_kept.constEnd()) {
+        *st = kept->st;
+        m_kept.erase(kept);
+        return true;
+    }
+    *st = nullptr;
+    if (sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, st, nullptr) ==
+        SQLITE_OK)
+        return true;
+    *error = lastError(db);
+    return false;
+}
+
+void StatementCache::give(const QByteArray& sql, sqlite3_stmt* st)
+{
+    constexpr int kKept = 64;
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (m_kept.contains(sql)) {
+        sqlite3_finalize(st); // a nested use of the same text; one is enough
+        return;
+    }
+    if (m_kept.size() >= kKept) {
+        auto oldest = m_kept.begin();
+        for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
+            if (it->used < oldest->used)
+                oldest = it;
+        sqlite3_finalize(oldest->st);
+        m_kept.erase(oldest);
+    }
+    m_kept.insert(sql, {st, ++m_clock});
+}
+
+void StatementCache::clear()
+{
+    for (const Kept& k : std::as_const(m_kept))
+        sqlite3_finalize(k.st);
+    m_kept.clear();
 }
 
 DbError lastError(sqlite3* db)

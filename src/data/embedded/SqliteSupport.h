@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -38,12 +39,44 @@ struct CatalogueObject
 };
 QList<CatalogueObject> catalogueObjects(sqlite3* db, const ProcedureRegistry* registry);
 
+// Prepared statements of one connection kept by their text, for texts that repeat (a loop of inserts
+// prepares once): at most a few dozen, the least recently used dropped first. A statement is out of the
+// cache while it runs, so a nested use of the same text prepares its own.
+class StatementCache
+{
+public:
+    StatementCache() = default;
+    ~StatementCache() { clear(); }
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    // The statement for `sql` (UTF-8), kept or prepared now; false with `error` when SQLite refuses the
+    // text. `*st` is null for a text of blanks.
+    bool take(sqlite3* db, const QByteArray& sql, sqlite3_stmt** st, DbError* error);
+    // Back after use: reset, its values cleared, and kept.
+    void give(const QByteArray& sql, sqlite3_stmt* st);
+    // Before the connection closes, or after its tables changed.
+    void clear();
+
+private:
+    struct Kept
+    {
+        sqlite3_stmt* st;
+        quint64 used;
+    };
+    QHash<QByteArray, Kept> m_kept;
+    quint64 m_clock = 0;
+};
+
 // Runs one SQLite statement with ?-bound values; the rows are typed by the declared column types.
 bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* result, DbError* error);
 // With a sink, the rows of a statement with columns go to it as they are stepped; `result` keeps only
-// the column names and the count.
+// the column names and the count. With a cache, the statement is taken from it and given back.
 bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* result, DbError* error,
-         const RowSink* sink);
+         const RowSink* sink, StatementCache* cache = nullptr);
+// As run(), for a statement prepared already; it is left stepped, for the caller to reset or finalize.
+bool runPrepared(sqlite3* db, sqlite3_stmt* st, const QVariantList& binds, ResultSet* result, DbError* error,
+                 const RowSink* sink);
 
 DbError lastError(sqlite3* db);
 

@@ -2,6 +2,8 @@
 
 #include "SqliteSupport.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace embedded {
@@ -38,6 +40,10 @@ QString rendered(const Token& t)
 QString shapeKey(const QList<Token>& tokens, QList<int>* plain)
 {
     QString key;
+    qsizetype size = 0;
+    for (const Token& t : tokens)
+        size += t.text.size() + 3;
+    key.reserve(size);
     for (int i = 0; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
         key += QChar(u'0' + t.kind);
@@ -73,6 +79,39 @@ QString fill(const QStringList& pieces, const QList<int>& literals, const QStrin
     return out;
 }
 
+// Only statements that return no rows take parameters: a result column's name would be "?" instead of
+// the value, and a number after ORDER BY or GROUP BY names a column where a parameter is a constant.
+QString boundText(const QList<Token>& tokens, const QList<int>& plain, const QStringList& pieces)
+{
+    const Token& first = tokens.first();
+    if (!first.isWord("insert") && !first.isWord("update") && !first.isWord("delete"))
+        return {};
+    const bool numbers =
+        std::any_of(plain.begin(), plain.end(), [&](int i) { return tokens[i].kind == Token::Number; });
+    static const QRegularExpression ordinal(QStringLiteral("\\b(?:order|group)\\s+by\\b|\\blimit\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QString joined = pieces.join(QLatin1String("?"));
+    if (numbers && ordinal.match(joined).hasMatch())
+        return {};
+    return joined;
+}
+
+// A literal as SQLite would read it written out: texts as they are, whole numbers in 64 bits. Numbers
+// with a fraction or beyond 64 bits are left written (SQLite reads those its own way).
+bool bindValue(const Token& t, QVariant* out)
+{
+    if (t.kind != Token::Number) {
+        *out = t.value;
+        return true;
+    }
+    if (t.text.contains(QLatin1Char('.')))
+        return false;
+    bool ok = false;
+    const qlonglong n = t.text.toLongLong(&ok);
+    *out = n;
+    return ok;
+}
+
 } // namespace
 
 bool TranslationCache::translate(const QList<Token>& tokens, const TranslationHooks& hooks, Translation* out,
@@ -93,6 +132,19 @@ bool TranslationCache::translate(const QList<Token>& tokens, const TranslationHo
             return embedded::translate(tokens, hooks, out, error);
         *out = Translation{};
         out->sql = fill(found->pieces, found->literals, values);
+        if (!found->bound.isEmpty()) {
+            QVariantList binds;
+            binds.reserve(found->literals.size());
+            for (int k : found->literals) {
+                QVariant v;
+                if (!bindValue(tokens[plain[k]], &v))
+                    return true;
+                binds.append(std::move(v));
+            }
+            out->boundSql = found->bound;
+            out->binds = std::move(binds);
+            out->shape = key;
+        }
         return true;
     }
 
@@ -139,9 +191,16 @@ bool TranslationCache::translate(const QList<Token>& tokens, const TranslationHo
     if (fill(pieces, literals, values) != out->sql)
         return true;
     shape.usable = true;
+    shape.bound = boundText(tokens, plain, pieces);
     shape.pieces = std::move(pieces);
     shape.literals = std::move(literals);
     return true;
+}
+
+void TranslationCache::unbind(const QString& shape)
+{
+    if (const auto found = m_shapes.find(shape); found != m_shapes.end())
+        found->bound.clear();
 }
 
 } // namespace embedded

@@ -20,6 +20,9 @@ public:
                    DbError* error);
     // After a change of tables or columns: translations may read the schema.
     void clear() { m_shapes.clear(); }
+    // SQLite refused the shape's text with parameters (it wants a value written there): values go in
+    // the text from now on.
+    void unbind(const QString& shape);
 
 private:
     struct Shape
@@ -27,6 +30,7 @@ private:
         bool usable = false;
         QStringList pieces;  // the text around the literals; one more than `literals`
         QList<int> literals; // which literal of the statement goes after each piece
+        QString bound;       // the pieces joined by ?-parameters; empty when values must be written
     };
     QHash<QString, Shape> m_shapes;
 };

@@ -24,6 +24,7 @@ bool tokenize(const QString& text, QList<Token>* tokens, QString* error, int* co
     };
     tokens->clear();
     const int n = int(text.size());
+    tokens->reserve(n / 5 + 4); // about one token for every five characters of the suite's statements
     int i = 0;
     while (i < n) {
         const QChar c = text[i];
@@ -58,18 +59,22 @@ bool tokenize(const QString& text, QList<Token>* tokens, QString* error, int* co
             QString value;
             bool closed = false;
             while (j < n) {
-                if (text[j] == close) {
-                    // A doubled closing mark stands for itself.
-                    if (j + 1 < n && text[j + 1] == close) {
-                        value += close;
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++j;
+                const int end = int(text.indexOf(close, j));
+                if (end < 0) {
+                    value += QStringView(text).mid(j);
+                    j = n;
                     break;
                 }
-                value += text[j++];
+                value += QStringView(text).mid(j, end - j);
+                // A doubled closing mark stands for itself.
+                if (end + 1 < n && text[end + 1] == close) {
+                    value += close;
+                    j = end + 2;
+                    continue;
+                }
+                closed = true;
+                j = end + 1;
+                break;
             }
             if (!closed)
                 return fail(
@@ -114,8 +119,9 @@ bool tokenize(const QString& text, QList<Token>* tokens, QString* error, int* co
             static const char* const twoChar[] = {"<>", "<=", ">=", "!=", "||", "!<", "!>"};
             t.kind = Token::Symbol;
             i = start + 1;
+            const QStringView pair = QStringView(text).mid(start, 2);
             for (const char* op : twoChar)
-                if (text.mid(start, 2) == QLatin1String(op)) {
+                if (pair == QLatin1String(op)) {
                     i = start + 2;
                     break;
                 }
@@ -123,7 +129,7 @@ bool tokenize(const QString& text, QList<Token>* tokens, QString* error, int* co
         t.text = text.mid(start, i - start);
         if (t.kind == Token::Word || t.kind == Token::Number || t.kind == Token::Variable)
             t.value = t.text;
-        tokens->append(t);
+        tokens->append(std::move(t));
     }
     return true;
 }

@@ -53,6 +53,11 @@ struct TranslationHooks
 struct Translation
 {
     QString sql;
+    // When set, the same statement with its values as ?-parameters: a loop of statements that differ only
+    // in values then runs one prepared statement. `shape` names it to the translation cache.
+    QString boundSql;
+    QVariantList binds;
+    QString shape;
     // CREATE TABLE: the table and its date columns (name, true for DATETIME), for the date triggers.
     QString createdTable;
     QList<QPair<QString, bool>> dateColumns;
