@@ -225,6 +225,38 @@ private slots:
         QCOMPARE(run(QStringLiteral("select count(*) from nueva")).value(0).value(0), QVariant(0LL));
     }
 
+    // A connection installs its checks before the first batch that may write, whatever it read before
+    // and however the write is wrapped.
+    void refusalOnAConnectionThatReadFirst_data()
+    {
+        QTest::addColumn<QStringList>("batches");
+        QTest::newRow("insert after a select")
+            << QStringList{QStringLiteral("select count(*) from fuera"),
+                           QStringLiteral("insert into fuera values ('abcde', 'x')")};
+        QTest::newRow("insert inside IF")
+            << QStringList{QStringLiteral("select 1"),
+                           QStringLiteral("if 1 = 1 begin insert into fuera values ('abcde', 'x') end")};
+        QTest::newRow("update in a transaction begun alone") << QStringList{
+            QStringLiteral("begin transaction"), QStringLiteral("update fuera set texto = 'abcdefgh'")};
+    }
+    void refusalOnAConnectionThatReadFirst()
+    {
+        QFETCH(QStringList, batches);
+        QVERIFY(createOutside(QStringLiteral("CREATE TABLE fuera (clave VARCHAR(4), texto NVARCHAR(7))")));
+        QVERIFY(createOutside(QStringLiteral("INSERT INTO fuera VALUES ('a', 'b')")));
+        auto other = fx->connect(QStringLiteral("EMPRESA1"));
+        DbError e;
+        for (int i = 0; i + 1 < batches.size(); ++i) {
+            run(batches[i], &e, other.get());
+            QVERIFY2(!e.isSet(), qPrintable(e.message));
+        }
+        run(batches.last(), &e, other.get());
+        QCOMPARE(e.nativeCode, 8152);
+        other.reset(); // an open transaction goes with the connection
+        QCOMPARE(run(QStringLiteral("select clave, texto from fuera")),
+                 (QList<QVariantList>{{QStringLiteral("a"), QStringLiteral("b")}}));
+    }
+
     // A window's widths come from the catalogue of the connection, read once per connection.
     void widthsFromTheCatalogue()
     {

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <optional>
 #include <sqlite3.h>
 
@@ -39,6 +40,26 @@ bool isSessionSetting(const QList<Token>& tokens)
                                          QStringLiteral("dateformat"),
                                          QStringLiteral("concat_null_yields_null")};
     return harmless.contains(tokens[1].text.toLower());
+}
+
+// Whether a statement may store a text: anything but a SELECT, a transaction mark or a session setting.
+// A procedure may write.
+bool mayWrite(const Statement& s)
+{
+    switch (s.kind) {
+    case Statement::Sql:
+        return !s.tokens.first().isWord("select") && !isSessionSetting(s.tokens);
+    case Statement::If:
+    case Statement::Block:
+        return std::any_of(s.children.cbegin(), s.children.cend(), mayWrite);
+    case Statement::BeginTran:
+    case Statement::CommitTran:
+    case Statement::RollbackTran:
+        return false;
+    case Statement::Exec:
+        break;
+    }
+    return true;
 }
 
 } // namespace
@@ -193,11 +214,6 @@ bool EmbeddedEngine::open(DbError* error)
         return false;
     }
     sqlite::registerCollationAndFunctions(db, m_registry);
-    if (!isCatalogue() && !m_impl->widthChecks.ensure(db, error)) {
-        m_impl->widthChecks.release();
-        sqlite3_close(db);
-        return false;
-    }
     m_db = db;
     return true;
 }
@@ -700,10 +716,12 @@ bool EmbeddedEngine::runBatch(const QString& statement, ResultSet* result, const
     runner.sink = sink;
     runner.translations = &m_impl->translations;
     runner.statements = &m_impl->statements;
-    // Another connection may have changed a table since the last batch.
+    // Installed before the first batch that may write, and renewed when another connection changed a
+    // table since: a connection that only reads (a --sql SELECT, a report) never pays for them.
     if (!isCatalogue()) {
         runner.widthChecks = &m_impl->widthChecks;
-        if (!m_impl->widthChecks.ensure(m_db, error))
+        if (std::any_of(statements.cbegin(), statements.cend(), mayWrite) &&
+            !m_impl->widthChecks.ensure(m_db, error))
             return false;
     }
     bool taken = false;
