@@ -46,7 +46,7 @@ QString format(const QVariant& value)
 
 namespace {
 
-void appendDigits(QByteArray& out, int value, int width)
+void appendDigits(std::string& out, int value, int width)
 {
     char buf[8];
     for (int i = width - 1; i >= 0; --i, value /= 10)
@@ -55,22 +55,28 @@ void appendDigits(QByteArray& out, int value, int width)
 }
 
 // The date as Qt::ISODate writes it, for the years it writes as four digits; false otherwise.
-bool appendIsoDate(QByteArray& out, qint64 julianDay)
+bool appendIsoDate(std::string& out, qint64 julianDay)
 {
     int y, m, d;
     QDate::fromJulianDay(julianDay).getDate(&y, &m, &d);
     if (y < 1 || y > 9999)
         return false;
     appendDigits(out, y, 4);
-    out.append('-');
+    out.push_back('-');
     appendDigits(out, m, 2);
-    out.append('-');
+    out.push_back('-');
     appendDigits(out, d, 2);
     return true;
 }
 
+void appendUtf8(std::string& out, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    out.append(utf8.constData(), size_t(utf8.size()));
+}
+
 // A Latin-1 text in UTF-8, escaped as format() escapes it.
-void appendLatin1(QByteArray& out, QLatin1StringView text)
+void appendLatin1(std::string& out, QLatin1StringView text)
 {
     for (const char ch : text) {
         const uchar c = uchar(ch);
@@ -89,10 +95,10 @@ void appendLatin1(QByteArray& out, QLatin1StringView text)
             break;
         default:
             if (c < 0x80) {
-                out.append(char(c));
+                out.push_back(char(c));
             } else {
-                out.append(char(0xC0 | (c >> 6)));
-                out.append(char(0x80 | (c & 0x3F)));
+                out.push_back(char(0xC0 | (c >> 6)));
+                out.push_back(char(0x80 | (c & 0x3F)));
             }
         }
     }
@@ -100,7 +106,7 @@ void appendLatin1(QByteArray& out, QLatin1StringView text)
 
 } // namespace
 
-void appendFormatted(QByteArray& out, const RowStore& rows, qsizetype row, int column)
+void appendFormatted(std::string& out, const RowStore& rows, qsizetype row, int column)
 {
     using Kind = RowStore::Kind;
     switch (rows.kind(row, column)) {
@@ -122,19 +128,19 @@ void appendFormatted(QByteArray& out, const RowStore& rows, qsizetype row, int c
         const qint64 v = rows.number(row, column);
         const qint64 day = v >= 0 ? v / 86400000 : (v - 86399999) / 86400000;
         const int ms = int(v - day * 86400000);
-        const qsizetype at = out.size();
+        const size_t at = out.size();
         if (!appendIsoDate(out, day)) {
-            out.truncate(at);
+            out.resize(at);
             break;
         }
-        out.append('T');
+        out.push_back('T');
         appendDigits(out, ms / 3600000, 2);
-        out.append(':');
+        out.push_back(':');
         appendDigits(out, ms / 60000 % 60, 2);
-        out.append(':');
+        out.push_back(':');
         appendDigits(out, ms / 1000 % 60, 2);
         if (ms % 1000) {
-            out.append('.');
+            out.push_back('.');
             appendDigits(out, ms % 1000, 3);
         }
         return;
@@ -147,7 +153,7 @@ void appendFormatted(QByteArray& out, const RowStore& rows, qsizetype row, int c
     default:
         break;
     }
-    out.append(format(rows.cell(row, column)).toUtf8());
+    appendUtf8(out, format(rows.cell(row, column)));
 }
 
 int run(const QString& statement, QTextStream& out, QTextStream& err)
@@ -161,32 +167,33 @@ int run(const QString& statement, QTextStream& out, QTextStream& err)
     QIODevice* device = out.device();
     if (device)
         out.flush();
-    QByteArray text;
+    std::string text;
+    text.reserve(65536 + 4096);
     const auto write = [&](bool always) {
         if (!always && text.size() < 65536)
             return;
         if (device)
-            device->write(text);
+            device->write(text.data(), qint64(text.size()));
         else
-            out << QString::fromUtf8(text);
+            out << QString::fromUtf8(text.data(), qsizetype(text.size()));
         text.clear();
     };
     const RowSink sink{[&](const QStringList& columns) {
                            for (int i = 0; i < columns.size(); ++i) {
                                if (i > 0)
-                                   text.append('\t');
-                               text.append(format(columns[i]).toUtf8());
+                                   text.push_back('\t');
+                               appendUtf8(text, format(columns[i]));
                            }
-                           text.append('\n');
+                           text.push_back('\n');
                            write(false);
                        },
                        [&](const QVariantList& row) {
                            for (int i = 0; i < row.size(); ++i) {
                                if (i > 0)
-                                   text.append('\t');
-                               text.append(format(row[i]).toUtf8());
+                                   text.push_back('\t');
+                               appendUtf8(text, format(row[i]));
                            }
-                           text.append('\n');
+                           text.push_back('\n');
                            write(false);
                        },
                        [&](const RowStore& rows) {
@@ -194,10 +201,10 @@ int run(const QString& statement, QTextStream& out, QTextStream& err)
                                const int width = rows.rowWidth(r);
                                for (int c = 0; c < width; ++c) {
                                    if (c > 0)
-                                       text.append('\t');
+                                       text.push_back('\t');
                                    appendFormatted(text, rows, r, c);
                                }
-                               text.append('\n');
+                               text.push_back('\n');
                            }
                            write(false);
                        }};

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <string>
+
 class QTextStream;
 
 // "zeviroveraze --sql": one statement over the data source that config.ini names, its rows printed
@@ -14,5 +16,5 @@ int run(const QString& statement, QTextStream& out, QTextStream& err);
 QString format(const QVariant& value);
 // The same for one cell of compact rows, appended as UTF-8: texts, whole numbers and dates without
 // a QVariant.
-void appendFormatted(QByteArray& out, const RowStore& rows, qsizetype row, int column);
+void appendFormatted(std::string& out, const RowStore& rows, qsizetype row, int column);
 } // namespace StatementRunner

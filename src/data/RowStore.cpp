@@ -6,10 +6,19 @@
 
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
 using Kind = RowStore::Kind;
+
+// Appends n bytes: the vector grows as it must, the copy is inline.
+void put(std::vector<char>& to, const void* from, size_t n)
+{
+    const size_t at = to.size();
+    to.resize(at + n);
+    std::memcpy(to.data() + at, from, n);
+}
 
 constexpr qint64 msPerDay = 86400000;
 // Julian days whose date-time in milliseconds still fits comfortably in 64 bits.
@@ -20,10 +29,11 @@ constexpr qint64 julianLimit = 1000000000;
 // first), then its Latin-1 bytes, or its UTF-16 units from an even offset.
 struct Column
 {
-    QByteArray kinds;
-    QByteArray numbers;
+    // Plain vectors: a cell adds a few bytes to each, and their appends compile inline.
+    std::vector<char> kinds;
+    std::vector<char> numbers;
     bool wide = false;
-    QByteArray texts;
+    std::vector<char> texts;
     QList<QVariant> others;
     // Short texts seen lately, by hash: a repeated one (a user, a system name) is held once.
     // Each entry is where the text starts times two, plus one when it is UTF-16; -1 when empty.
@@ -35,11 +45,11 @@ struct Column
     {
         if (wide) {
             qint64 v;
-            std::memcpy(&v, numbers.constData() + r * 8, 8);
+            std::memcpy(&v, numbers.data() + r * 8, 8);
             return v;
         }
         qint32 v;
-        std::memcpy(&v, numbers.constData() + r * 4, 4);
+        std::memcpy(&v, numbers.data() + r * 4, 4);
         return v;
     }
 
@@ -50,8 +60,8 @@ struct Column
 
     void widen()
     {
-        const qsizetype n = kinds.size();
-        QByteArray wider(n * 8, Qt::Uninitialized);
+        const qsizetype n = qsizetype(kinds.size());
+        std::vector<char> wider(size_t(n) * 8);
         for (qsizetype r = 0; r < n; ++r) {
             const qint64 v = number(r);
             std::memcpy(wider.data() + r * 8, &v, 8);
@@ -64,12 +74,12 @@ struct Column
     {
         if (!wide && !fitsNarrow(v))
             widen();
-        kinds.append(char(k));
+        kinds.push_back(char(k));
         if (wide) {
-            numbers.append(reinterpret_cast<const char*>(&v), 8);
+            put(numbers, &v, 8);
         } else {
             const qint32 n = qint32(v);
-            numbers.append(reinterpret_cast<const char*>(&n), 4);
+            put(numbers, &n, 4);
         }
     }
 
@@ -109,10 +119,10 @@ struct Column
                 return;
             }
         }
-        const qsizetype at = texts.size();
+        const qsizetype at = qsizetype(texts.size());
         char length[10];
         const int used = lengthPrefix(n, length);
-        texts.resize(at + used + n);
+        texts.resize(size_t(at + used + n));
         std::memcpy(texts.data() + at, length, size_t(used));
         std::memcpy(texts.data() + at + used, text, size_t(n));
         if (slot)
@@ -154,7 +164,7 @@ struct Column
         for (qsizetype i = 0; i < n; ++i)
             all |= units[i];
         const bool latin1 = all < 0x100;
-        const qsizetype at = texts.size();
+        const qsizetype at = qsizetype(texts.size());
         if (slot)
             *slot = at * 2 + (latin1 ? 0 : 1);
         char length[10];
@@ -162,7 +172,7 @@ struct Column
         qsizetype from = at + used;
         if (!latin1)
             from += from & 1;
-        texts.resize(from + (latin1 ? n : n * 2));
+        texts.resize(size_t(from + (latin1 ? n : n * 2)));
         char* out = texts.data();
         std::memcpy(out + at, length, size_t(used));
         if (latin1) {
@@ -180,7 +190,7 @@ struct Column
 
     QAnyStringView textAt(qint64 at, Kind k) const
     {
-        const char* p = texts.constData() + at;
+        const char* p = texts.data() + at;
         qsizetype n = 0;
         int shift = 0;
         for (;;) {
@@ -192,7 +202,7 @@ struct Column
         }
         if (k == Kind::Latin1)
             return QAnyStringView(QLatin1StringView(p, n));
-        if (quintptr(p - texts.constData()) & 1)
+        if (quintptr(p - texts.data()) & 1)
             ++p;
         return QAnyStringView(QStringView(reinterpret_cast<const char16_t*>(p), n));
     }
@@ -293,16 +303,16 @@ struct Column
 
     qsizetype bytes() const
     {
-        return kinds.capacity() + numbers.capacity() + texts.capacity() +
+        return qsizetype(kinds.capacity() + numbers.capacity() + texts.capacity()) +
                others.capacity() * qsizetype(sizeof(QVariant)) +
                recent.capacity() * qsizetype(sizeof(qint64));
     }
 
     void squeeze()
     {
-        kinds.squeeze();
-        numbers.squeeze();
-        texts.squeeze();
+        kinds.shrink_to_fit();
+        numbers.shrink_to_fit();
+        texts.shrink_to_fit();
         recent = QList<qint64>();
     }
 };
@@ -326,10 +336,10 @@ struct RowStore::Data : QSharedData
     void addColumn()
     {
         Column c;
-        c.kinds = QByteArray(rows, char(Kind::Absent));
-        c.numbers = QByteArray(rows * 4, '\0');
-        c.kinds.reserve(qMax(rows, reserved));
-        c.numbers.reserve(qMax(rows, reserved) * 4);
+        c.kinds.reserve(size_t(qMax(rows, reserved)));
+        c.numbers.reserve(size_t(qMax(rows, reserved)) * 4);
+        c.kinds.assign(size_t(rows), char(Kind::Absent));
+        c.numbers.assign(size_t(rows) * 4, '\0');
         columns.append(std::move(c));
     }
 
@@ -451,8 +461,8 @@ void RowStore::reserve(qsizetype rows)
 {
     d->reserved = rows;
     for (Column& c : d->columns) {
-        c.kinds.reserve(rows);
-        c.numbers.reserve(rows * (c.wide ? 8 : 4));
+        c.kinds.reserve(size_t(rows));
+        c.numbers.reserve(size_t(rows) * (c.wide ? 8 : 4));
     }
 }
 
@@ -545,8 +555,8 @@ void RowStore::mapColumn(int column, const std::function<QVariant(const QVariant
         return;
     const Column& from = d->columns[column];
     Column to;
-    to.kinds.reserve(d->rows);
-    to.numbers.reserve(d->rows * 4);
+    to.kinds.reserve(size_t(d->rows));
+    to.numbers.reserve(size_t(d->rows) * 4);
     for (qsizetype r = 0; r < d->rows; ++r) {
         if (Kind(from.kinds[r]) == Kind::Absent) {
             to.push(Kind::Absent, 0);

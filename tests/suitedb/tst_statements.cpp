@@ -144,9 +144,10 @@ private slots:
                                       batched.append(r);
                                   for (qsizetype r = 0; r < b.size(); ++r) {
                                       for (int c = 0; c < b.rowWidth(r); ++c) {
-                                          QByteArray printed;
+                                          std::string printed;
                                           StatementRunner::appendFormatted(printed, b, r, c);
-                                          QCOMPARE(printed, StatementRunner::format(b.cell(r, c)).toUtf8());
+                                          QCOMPARE(QByteArray::fromStdString(printed),
+                                                   StatementRunner::format(b.cell(r, c)).toUtf8());
                                       }
                                   }
                               }};

@@ -195,7 +195,10 @@ bool EmbeddedEngine::open(DbError* error)
         }
     }
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // Each connection lives on one thread (the program has no other), so SQLite need not lock it for
+    // every call: a listing of a million rows makes tens of millions of them.
+    int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "PRAGMA busy_timeout=5000; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;",
                           nullptr, nullptr, nullptr);
