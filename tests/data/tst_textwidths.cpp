@@ -236,6 +236,13 @@ private slots:
         QTest::newRow("insert inside IF")
             << QStringList{QStringLiteral("select 1"),
                            QStringLiteral("if 1 = 1 begin insert into fuera values ('abcde', 'x') end")};
+        QTest::newRow("insert into a table made by the batch before")
+            << QStringList{QStringLiteral("create table otra (c varchar(2))"),
+                           QStringLiteral("insert into otra values ('abc')")};
+        QTest::newRow("insert after IF NOT EXISTS ... CREATE that made nothing") << QStringList{
+            QStringLiteral("if not exists (select * from dbo.sysobjects where id = object_id(N'fuera')) "
+                           "create table fuera (c int)"),
+            QStringLiteral("insert into fuera values ('abcde', 'x')")};
         QTest::newRow("update in a transaction begun alone") << QStringList{
             QStringLiteral("begin transaction"), QStringLiteral("update fuera set texto = 'abcdefgh'")};
     }

@@ -42,13 +42,17 @@ bool isSessionSetting(const QList<Token>& tokens)
     return harmless.contains(tokens[1].text.toLower());
 }
 
-// Whether a statement may store a text: anything but a SELECT, a transaction mark or a session setting.
-// A procedure may write.
+// Whether a statement may store a text in a table that exists before it runs: anything but a SELECT, a
+// CREATE/ALTER/DROP (they renew the checks themselves), a transaction mark or a session setting. A
+// procedure may write.
 bool mayWrite(const Statement& s)
 {
     switch (s.kind) {
-    case Statement::Sql:
-        return !s.tokens.first().isWord("select") && !isSessionSetting(s.tokens);
+    case Statement::Sql: {
+        const Token& first = s.tokens.first();
+        return !first.isWord("select") && !first.isWord("create") && !first.isWord("alter") &&
+               !first.isWord("drop") && !isSessionSetting(s.tokens);
+    }
     case Statement::If:
     case Statement::Block:
         return std::any_of(s.children.cbegin(), s.children.cend(), mayWrite);
