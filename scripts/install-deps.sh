@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libqt6svg6 libqt6sql6-sqlite libqt6sql6-odbc
   libsqlite3-dev zlib1g-dev unixodbc unixodbc-dev tdsodbc libsqliteodbc
   poppler-utils xvfb xauth fonts-dejavu-core
-  libxlsxwriter-dev fonts-liberation
+  libxlsxwriter-dev fonts-liberation qt6-translations-l10n
 )
 # The fuzz targets (scripts/fuzz.sh) need clang and libFuzzer; the build and the tests do not.
 if [ "${1:-}" = "--fuzz" ]; then

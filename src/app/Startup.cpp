@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 void Startup::prepareApplication()
 {
@@ -17,6 +19,13 @@ void Startup::prepareApplication()
     QGuiApplication::setDesktopFileName(QStringLiteral("mx.zevi.zeviroveraze"));
     if (QFile::exists(QStringLiteral(":/icons/favicon.svg")))
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/favicon.svg")));
+    // The program speaks Spanish whatever the desktop's language: Qt's own dialogs (saving a file,
+    // printing) and context menus too, when Qt's translations are installed.
+    auto* qtTexts = new QTranslator(qApp);
+    if (qtTexts->load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts);
+    else
+        delete qtTexts;
     // The program lives on while a window replaces another, and ends with its last window.
     QApplication::setQuitOnLastWindowClosed(true);
     AppData::createStartupSlots();

@@ -12,22 +12,11 @@ using report::Band;
 using report::BandKind;
 using report::Object;
 using report::ObjectKind;
+using report::textObject;
 
 const QColor kInk(0x1f, 0x3a, 0x5f);
 const QColor kGrey(0x55, 0x55, 0x55);
 constexpr double kChartHeight = 80;
-
-Object text(double x, double y, double w, double h, const QString& content, double size, bool bold = false,
-            Qt::Alignment align = Qt::AlignLeft)
-{
-    Object o;
-    o.rect = QRectF(x, y, w, h);
-    o.text = content;
-    o.font.size = size;
-    o.font.bold = bold;
-    o.align = align | Qt::AlignVCenter;
-    return o;
-}
 
 Object line(double y, double width, const QColor& color, double thickness)
 {
@@ -126,21 +115,22 @@ report::Template layout(const SecurityFigures& f, const QDate& today)
     const double width = t.contentWidth();
 
     Band pageHeader{BandKind::PageHeader, 11, {}, {}, {}};
-    pageHeader.objects << text(0, 0, width * 0.65, 5, QStringLiteral("[Empresa]"), 10, true);
-    pageHeader.objects << text(width * 0.65, 0, width * 0.35, 5, QStringLiteral("[Date] [Time]"), 8, false,
-                               Qt::AlignRight);
+    pageHeader.objects << textObject(0, 0, width * 0.65, 5, QStringLiteral("[Empresa]"), 10, true);
+    pageHeader.objects << textObject(width * 0.65, 0, width * 0.35, 5, QStringLiteral("[Date] [Time]"), 8,
+                                     false, Qt::AlignRight);
     pageHeader.objects.last().color = kGrey;
-    pageHeader.objects << text(0, 5, width, 4.5, QStringLiteral("Panorama de seguridad"), 8);
+    pageHeader.objects << textObject(0, 5, width, 4.5, QStringLiteral("Panorama de seguridad"), 8);
     pageHeader.objects.last().color = kGrey;
     pageHeader.objects << line(10, width, kInk, 0.5);
     t.bands << pageHeader;
 
     Band title{BandKind::Title, 20 + 2 * (kChartHeight + 3), {}, {}, {}};
-    title.objects << text(0, 2, width, 9, QStringLiteral("Panorama de seguridad"), 15, true,
-                          Qt::AlignHCenter);
+    title.objects << textObject(0, 2, width, 9, QStringLiteral("Panorama de seguridad"), 15, true,
+                                Qt::AlignHCenter);
     title.objects.last().color = kInk;
-    title.objects << text(0, 11, width, 5, QStringLiteral("Estado de las cuentas al %1").arg(date(today)), 9,
-                          false, Qt::AlignHCenter);
+    title.objects << textObject(0, 11, width, 5,
+                                QStringLiteral("Estado de las cuentas al %1").arg(date(today)), 9, false,
+                                Qt::AlignHCenter);
     const QSizeF chart(width, kChartHeight);
     title.objects << picture(18, width, SecurityCharts::statesImage(f, chart, kChartDpi));
     title.objects << picture(18 + kChartHeight + 3, width,
@@ -150,11 +140,11 @@ report::Template layout(const SecurityFigures& f, const QDate& today)
     const double columns[] = {40, 110, width - 150};
     Band header{BandKind::GroupHeader, 15, {}, QStringLiteral("seccion.001"), {}};
     header.objects << fill(1, width, 6.5, QColor(0xdc, 0xe4, 0xef));
-    header.objects << text(1, 1, width - 2, 6.5, field("seccion", 1), 10, true);
+    header.objects << textObject(1, 1, width - 2, 6.5, field("seccion", 1), 10, true);
     header.objects.last().color = kInk;
     double x = 0;
     for (int i = 0; i < 3; ++i) {
-        header.objects << text(x, 8.5, columns[i], 6, field("encabezado", 5 + i), 8.5, true);
+        header.objects << textObject(x, 8.5, columns[i], 6, field("encabezado", 5 + i), 8.5, true);
         x += columns[i];
     }
     header.objects << line(14.5, width, kInk, 0.4);
@@ -164,7 +154,7 @@ report::Template layout(const SecurityFigures& f, const QDate& today)
     x = 0;
     const char* names[] = {"clave", "nombre", "detalle"};
     for (int i = 0; i < 3; ++i) {
-        data.objects << text(x, 0, columns[i], 5, field(names[i], 2 + i), 8.5);
+        data.objects << textObject(x, 0, columns[i], 5, field(names[i], 2 + i), 8.5);
         x += columns[i];
     }
     t.bands << data;
@@ -175,10 +165,11 @@ report::Template layout(const SecurityFigures& f, const QDate& today)
 
     Band pageFooter{BandKind::PageFooter, 7, {}, {}, {}};
     pageFooter.objects << line(1, width, QColor(0x80, 0x80, 0x80), 0.2);
-    pageFooter.objects << text(0, 2, width / 2, 5, QStringLiteral("ZEVIroveraze"), 7.5);
+    pageFooter.objects << textObject(0, 2, width / 2, 5, QStringLiteral("ZEVIroveraze"), 7.5);
     pageFooter.objects.last().color = QColor(0x70, 0x70, 0x70);
-    pageFooter.objects << text(width / 2, 2, width / 2, 5, QStringLiteral("Página [Page#] de [TotalPages#]"),
-                               8, false, Qt::AlignRight);
+    pageFooter.objects << textObject(width / 2, 2, width / 2, 5,
+                                     QStringLiteral("Página [Page#] de [TotalPages#]"), 8, false,
+                                     Qt::AlignRight);
     t.bands << pageFooter;
     return t;
 }

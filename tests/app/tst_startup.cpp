@@ -26,6 +26,15 @@ private slots:
         MessageBox::information(QStringLiteral("x"));
         QCOMPARE(MessageBox::takeShown().value(0).title, QStringLiteral("ZEVIroveraze"));
     }
+
+    // Qt's own dialogs speak the program's language, whatever the desktop's is.
+    void qtDialogsSpeakSpanish()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        Startup::prepareApplication();
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Ver en:"));
+    }
 };
 
 QTEST_MAIN(TestStartup)

@@ -24,10 +24,8 @@ QSizeF Template::orientedSize() const
     return landscape ? QSizeF(b, a) : QSizeF(a, b);
 }
 
-namespace {
-
-Object text(double x, double y, double w, double h, const QString& content, double size = 8.5,
-            bool bold = false, Qt::Alignment align = Qt::AlignLeft)
+Object textObject(double x, double y, double w, double h, const QString& content, double size, bool bold,
+                  Qt::Alignment align)
 {
     Object o;
     o.kind = ObjectKind::Text;
@@ -38,6 +36,8 @@ Object text(double x, double y, double w, double h, const QString& content, doub
     o.align = align | Qt::AlignVCenter;
     return o;
 }
+
+namespace {
 
 Object line(double x1, double y, double x2, const QColor& color = QColor(0x40, 0x40, 0x40),
             double width = 0.3)
@@ -89,17 +89,17 @@ Template tabular(const Design& design, bool landscape)
     const double scale = total > width ? width / total : 1.0;
 
     Band pageHeader{BandKind::PageHeader, 11, {}, {}, {}};
-    pageHeader.objects << text(0, 0, width * 0.65, 5, QStringLiteral("[Empresa]"), 10, true);
-    pageHeader.objects << text(width * 0.65, 0, width * 0.35, 5, QStringLiteral("[Date] [Time]"), 8, false,
-                               Qt::AlignRight);
+    pageHeader.objects << textObject(0, 0, width * 0.65, 5, QStringLiteral("[Empresa]"), 10, true);
+    pageHeader.objects << textObject(width * 0.65, 0, width * 0.35, 5, QStringLiteral("[Date] [Time]"), 8,
+                                     false, Qt::AlignRight);
     pageHeader.objects.last().color = QColor(0x55, 0x55, 0x55);
-    pageHeader.objects << text(0, 5, width, 4.5, design.title, 8, false);
+    pageHeader.objects << textObject(0, 5, width, 4.5, design.title, 8, false);
     pageHeader.objects.last().color = QColor(0x55, 0x55, 0x55);
     pageHeader.objects << line(0, 10, width, ink, 0.5);
     t.bands << pageHeader;
 
     Band title{BandKind::Title, 13, {}, {}, {}};
-    title.objects << text(0, 2, width, 9, design.title, 15, true, Qt::AlignHCenter);
+    title.objects << textObject(0, 2, width, 9, design.title, 15, true, Qt::AlignHCenter);
     title.objects.last().color = ink;
     t.bands << title;
 
@@ -108,7 +108,7 @@ Template tabular(const Design& design, bool landscape)
     double x = 0;
     for (const Column& c : design.columns) {
         const double w = c.width * scale;
-        columnHeader.objects << text(x, 0.5, w, 6, c.caption, 8.5, true, c.align);
+        columnHeader.objects << textObject(x, 0.5, w, 6, c.caption, 8.5, true, c.align);
         x += w;
     }
     columnHeader.objects << line(0, 6.5, width, ink, 0.4);
@@ -125,7 +125,7 @@ Template tabular(const Design& design, bool landscape)
                 caption[0] = caption[0].toUpper();
             caption = QStringLiteral("%1: %2").arg(caption, reference(design.groupField));
         }
-        header.objects << text(1, 1, width - 2, 6, caption, 9, true);
+        header.objects << textObject(1, 1, width - 2, 6, caption, 9, true);
         header.objects.last().color = ink;
         t.bands << header;
     }
@@ -134,7 +134,7 @@ Template tabular(const Design& design, bool landscape)
     x = 0;
     for (const Column& c : design.columns) {
         const double w = c.width * scale;
-        Object cell = text(x, 0, w, 5, reference(c.field), 8.5, false, c.align);
+        Object cell = textObject(x, 0, w, 5, reference(c.field), 8.5, false, c.align);
         cell.format = c.format;
         data.objects << cell;
         x += w;
@@ -145,23 +145,23 @@ Template tabular(const Design& design, bool landscape)
         Band footer{BandKind::GroupFooter, design.groupCount ? 7.0 : 2.0, {}, {}, {}};
         footer.objects << line(0, 0.5, width, QColor(0xb0, 0xb8, 0xc4), 0.2);
         if (design.groupCount)
-            footer.objects << text(0, 1, width, 5, QStringLiteral("Registros del grupo: [Count]"), 8, true,
-                                   Qt::AlignRight);
+            footer.objects << textObject(0, 1, width, 5, QStringLiteral("Registros del grupo: [Count]"), 8,
+                                         true, Qt::AlignRight);
         t.bands << footer;
     }
 
     Band summary{BandKind::Summary, 9, {}, {}, {}};
     summary.objects << line(0, 1, width, ink, 0.5);
-    summary.objects << text(0, 2, width, 6, QStringLiteral("Total de registros: [Count]"), 9, true,
-                            Qt::AlignRight);
+    summary.objects << textObject(0, 2, width, 6, QStringLiteral("Total de registros: [Count]"), 9, true,
+                                  Qt::AlignRight);
     t.bands << summary;
 
     Band footer{BandKind::PageFooter, 7, {}, {}, {}};
     footer.objects << line(0, 1, width, QColor(0x80, 0x80, 0x80), 0.2);
-    footer.objects << text(0, 2, width / 2, 5, QStringLiteral("ZEVIroveraze"), 7.5);
+    footer.objects << textObject(0, 2, width / 2, 5, QStringLiteral("ZEVIroveraze"), 7.5);
     footer.objects.last().color = QColor(0x70, 0x70, 0x70);
-    footer.objects << text(width / 2, 2, width / 2, 5, QStringLiteral("Página [Page#] de [TotalPages#]"), 8,
-                           false, Qt::AlignRight);
+    footer.objects << textObject(width / 2, 2, width / 2, 5,
+                                 QStringLiteral("Página [Page#] de [TotalPages#]"), 8, false, Qt::AlignRight);
     t.bands << footer;
     return t;
 }

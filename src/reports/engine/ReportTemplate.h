@@ -37,6 +37,10 @@ struct Object
     QImage image;       // a picture the program made (a chart): drawn instead of the file; never saved
 };
 
+// A text object at (x, y), w by h millimetres, centred vertically.
+Object textObject(double x, double y, double w, double h, const QString& content, double size = 8.5,
+                  bool bold = false, Qt::Alignment align = Qt::AlignLeft);
+
 enum class BandKind {
     Title,
     PageHeader,
