@@ -8,6 +8,8 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 struct Content
@@ -45,6 +47,19 @@ Content load(const QString& path)
     if (!c.lines.isEmpty() && c.lines.last().isEmpty())
         c.lines.removeLast(); // the final line end
     return c;
+}
+
+// Windows-1252 bytes that are also valid UTF-8 with letters beyond ASCII ("Ã©") would be read back as
+// UTF-8 ("é") once the write took away the only bytes that were not: such a text is written as UTF-8,
+// which reads back as it was.
+bool readsAsOtherUtf8(const QByteArray& bytes)
+{
+    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char b) { return uchar(b) < 0x80; });
+    if (ascii)
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(bytes); // the decoder runs when its result is taken
+    return !utf8.hasError();
 }
 
 // "[name]" -> name; empty when the line is no section header.
@@ -160,7 +175,7 @@ bool IniFile::write(const QString& section, const QString& key, const QString& v
     const QString text = c.lines.join(c.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n")) +
                          (c.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n"));
     QByteArray bytes;
-    if (c.windows1252 && Cp1252::canEncode(text)) {
+    if (c.windows1252 && Cp1252::canEncode(text) && !readsAsOtherUtf8(Cp1252::encode(text))) {
         bytes = Cp1252::encode(text);
     } else {
         bytes = text.toUtf8();

@@ -151,6 +151,39 @@ private slots:
         QCOMPARE(bytes(), afterWrite);
     }
 
+    // A write keeps every other key's text, also when it takes away the only bytes that showed the file
+    // was Windows-1252 (the rest would then read as UTF-8).
+    void otherKeysKeepTheirTextWhateverTheWriteRemoves_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("server");
+        QTest::newRow("bytes that read as UTF-8 too")
+            << QByteArray("[CONFIG]\r\nSERVER=\xC3\xA9quipo\r\nBD=Pe\xF1"
+                          "a\r\n")
+            << QStringLiteral("\u00C3\u00A9quipo");
+        QTest::newRow("a no-break space after a capital A with circumflex")
+            << QByteArray("[CONFIG]\r\nSERVER=srv\xC2\xA0"
+                          "1\r\nBD=Pe\xF1"
+                          "a\r\n")
+            << QStringLiteral("srv\u00C2\u00A0"
+                              "1");
+        QTest::newRow("plain Windows-1252") << QByteArray("[CONFIG]\r\nSERVER=Compa\xF1\xED"
+                                                          "a\r\nBD=Pe\xF1"
+                                                          "a\r\n")
+                                            << QStringLiteral("Compañía");
+    }
+    void otherKeysKeepTheirTextWhateverTheWriteRemoves()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, server);
+        put(content);
+        IniFile ini(path());
+        QCOMPARE(ini.read(QStringLiteral("CONFIG"), QStringLiteral("SERVER")), server);
+        QVERIFY(ini.write(QStringLiteral("CONFIG"), QStringLiteral("BD"), QStringLiteral("Perez")));
+        QCOMPARE(ini.read(QStringLiteral("CONFIG"), QStringLiteral("SERVER")), server);
+        QCOMPARE(ini.read(QStringLiteral("CONFIG"), QStringLiteral("BD")), QStringLiteral("Perez"));
+    }
+
     void existingPermissionsAreKept()
     {
         put("[CONFIG]\n");
