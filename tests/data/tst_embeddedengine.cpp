@@ -273,6 +273,40 @@ private slots:
         QCOMPARE(run(QStringLiteral("select fecha from notas")).rows[0][0], QVariant(stored));
     }
 
+    // Texts for date columns in INSERT ... VALUES are stored in the one date form; every other value is
+    // stored as written, whatever it looks like.
+    void insertedDatesKeepTheirColumns_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QList<QVariantList>>("stored"); // texto, fecha, dia, len(fecha), len(dia)
+        const QDateTime day(QDate(2026, 3, 14), QTime(0, 0));
+        const QDateTime at(QDate(2026, 3, 14), QTime(10, 1, 2));
+        QTest::newRow("a date-looking text for a text column")
+            << "insert into notas (texto, fecha, dia) values ('20260314', '20260314', '2026-03-14 10:01:02')"
+            << QList<QVariantList>{{"20260314", day, QDate(2026, 3, 14), 23LL, 10LL}};
+        QTest::newRow("columns in another order, an expression between")
+            << "insert into notas (dia, texto, fecha) values ('20260314', ('a' + 'b'), '2026-03-14 10:01:02')"
+            << QList<QVariantList>{{"ab", at, QDate(2026, 3, 14), 23LL, 10LL}};
+        QTest::newRow("several rows") << "insert into notas (fecha, texto) values ('20260314', 'x'), "
+                                         "('2026-03-14T10:01:02', '20260314')"
+                                      << QList<QVariantList>{{"x", day, QVariant(), 23LL, QVariant()},
+                                                             {"20260314", at, QVariant(), 23LL, QVariant()}};
+        QTest::newRow("a function of a date text")
+            << "insert into notas (texto, fecha) values ('f', isnull(null, '20260314'))"
+            << QList<QVariantList>{{"f", day, QVariant(), 23LL, QVariant()}};
+    }
+    void insertedDatesKeepTheirColumns()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QList<QVariantList>, stored);
+        DbError e;
+        run(statement, &e);
+        QVERIFY2(!e.isSet(), qPrintable(e.message));
+        QCOMPARE(
+            run(QStringLiteral("select texto, fecha, dia, len(fecha), len(dia) from notas order by id")).rows,
+            stored);
+    }
+
     void suiteCollationComparesLikeTheServer_data()
     {
         QTest::addColumn<QString>("stored");

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <algorithm>
+
 namespace embedded {
 
 namespace {
@@ -334,6 +336,56 @@ void rewriteDateLiterals(QList<Item>* items, const TranslationHooks& hooks)
     }
 }
 
+// INSERT ... (columns) VALUES (values)[, (values)]: a text for a date column is written in the stored
+// form at once, as the date trigger would store it; the trigger then has no row to rewrite.
+void rewriteInsertedDates(QList<Item>* items, const TranslationHooks& hooks)
+{
+    QList<Item>& it = *items;
+    int values = -1;
+    for (int i = 0; i < it.size() && values < 0; ++i)
+        if (isWordItem(it[i], "values"))
+            values = i;
+    if (values < 2 || it[values - 1].kind != Item::Close)
+        return;
+    int open = values - 1;
+    while (open >= 0 && it[open].kind != Item::Open)
+        --open;
+    QList<int> kinds; // per column: 0 not a date, 1 date, 2 date-time
+    for (int k = open + 1; k < values - 1; k += 2) {
+        if (it[k].kind != Item::Name || (k + 1 < values - 1 && it[k + 1].text != QLatin1String(",")))
+            return; // not a plain list of names
+        kinds.append(hooks.dateColumnKind(it[k].bare));
+    }
+    if (open < 0 || !std::any_of(kinds.cbegin(), kinds.cend(), [](int k) { return k != 0; }))
+        return;
+    for (int row = values + 1; row < it.size() && it[row].kind == Item::Open;) {
+        const int close = matchingClose(it, row);
+        int column = 0;
+        int from = row + 1;
+        for (int k = row + 1; k <= close; ++k) {
+            if (k < close && it[k].kind == Item::Open) {
+                k = matchingClose(it, k);
+                continue;
+            }
+            if (k < close && it[k].text != QLatin1String(","))
+                continue;
+            if (k == from + 1 && it[from].isString && column < kinds.size() && kinds[column] != 0) {
+                const QString& text = it[from].bare;
+                const QDateTime when = sqlite::parseDateTime(text);
+                if (when.isValid() && !text.trimmed().isEmpty())
+                    it[from].text =
+                        sqlite::quoteText(kinds[column] == 2 ? sqlite::canonicalDateTime(when)
+                                                             : sqlite::canonicalDate(when.date()));
+            }
+            ++column;
+            from = k + 1;
+        }
+        row = close + 1;
+        if (row < it.size() && it[row].text == QLatin1String(","))
+            ++row;
+    }
+}
+
 QString join(const QList<Item>& items)
 {
     QString out;
@@ -534,6 +586,8 @@ public:
     {
         rewriteConcatenation(list);
         rewriteDateLiterals(list, hooks);
+        if (hooks.dateColumnKind && !tokens.isEmpty() && tokens.first().isWord("insert"))
+            rewriteInsertedDates(list, hooks);
         out->sql = join(*list);
         return true;
     }
