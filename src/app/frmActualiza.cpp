@@ -10,6 +10,8 @@
 #include <QFontMetrics>
 #include <QStyle>
 
+#include <cmath>
+
 namespace {
 // How often the bar is repainted while a long script runs, in milliseconds.
 constexpr qint64 kPaintInterval = 40;
@@ -37,9 +39,24 @@ TActualiza::TActualiza(QWidget* parent) : Form(parent)
     narrow.setPointSize(10);
     narrow.setBold(true);
     // Without Arial Narrow the sentence is wider: a smaller size keeps it whole inside the window.
+    // The largest size in half points, from 10 down to 6, at which it fits. Widths grow about in
+    // proportion to the size, so the size is estimated from one measure and then checked: each size
+    // measured loads a font, which the window would otherwise wait for several times.
     const int room = 332 - 2 * 8;
-    while (narrow.pointSizeF() > 6 && QFontMetrics(narrow).horizontalAdvance(oLabel1->text()) > room)
-        narrow.setPointSizeF(narrow.pointSizeF() - 0.5);
+    const auto fits = [&](double size) {
+        narrow.setPointSizeF(size);
+        return QFontMetrics(narrow).horizontalAdvance(oLabel1->text()) <= room;
+    };
+    double size = 10;
+    if (!fits(size)) {
+        const double width = QFontMetrics(narrow).horizontalAdvance(oLabel1->text());
+        size = qBound(6.0, std::floor(2 * 10 * room / width) / 2, 9.5);
+        while (size > 6 && !fits(size))
+            size -= 0.5;
+        while (size + 0.5 < 10 && fits(size + 0.5))
+            size += 0.5;
+    }
+    narrow.setPointSizeF(size);
     oLabel1->setFont(narrow);
     Controls::setTextColor(oLabel1, UiColor::fromColorRef(UiColor::navy));
 
