@@ -21,6 +21,14 @@ struct Content
     bool crlf = false;
 };
 
+// Whether the bytes are UTF-8 throughout; `text` gets them decoded.
+bool validUtf8(const QByteArray& bytes, QString* text)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    *text = utf8(bytes);
+    return !utf8.hasError();
+}
+
 Content load(const QString& path)
 {
     Content c;
@@ -33,9 +41,8 @@ Content load(const QString& path)
         c.bom = true;
         bytes.remove(0, 3);
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (utf8.hasError()) {
+    QString text;
+    if (!validUtf8(bytes, &text)) {
         c.windows1252 = true;
         text = Cp1252::decode(bytes);
     }
@@ -57,9 +64,8 @@ bool readsAsOtherUtf8(const QByteArray& bytes)
     const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char b) { return uchar(b) < 0x80; });
     if (ascii)
         return false;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8(bytes); // the decoder runs when its result is taken
-    return !utf8.hasError();
+    QString ignored;
+    return validUtf8(bytes, &ignored);
 }
 
 // "[name]" -> name; empty when the line is no section header.

@@ -307,17 +307,22 @@ bool isWordItem(const Item& it, const char* word)
 
 // SQL Server converts a text compared with a date column to a date: '20261212' means that day. Dates are
 // stored in one text form here, so such a literal is rewritten to that form.
+// A text literal that reads as a date, written in the stored form of a date (kind 1) or date-time (2).
+void convert(Item& literal, int kind)
+{
+    if (!literal.isString || literal.bare.trimmed().isEmpty())
+        return;
+    const QDateTime when = sqlite::parseDateTime(literal.bare);
+    if (!when.isValid())
+        return;
+    literal.text =
+        sqlite::quoteText(kind == 2 ? sqlite::canonicalDateTime(when) : sqlite::canonicalDate(when.date()));
+}
+
 void rewriteDateLiterals(QList<Item>* items, const TranslationHooks& hooks)
 {
     if (!hooks.dateColumnKind)
         return;
-    auto convert = [&](Item& literal, int kind) {
-        const QDateTime when = sqlite::parseDateTime(literal.bare);
-        if (!literal.isString || !when.isValid() || literal.bare.trimmed().isEmpty())
-            return;
-        literal.text = sqlite::quoteText(kind == 2 ? sqlite::canonicalDateTime(when)
-                                                   : sqlite::canonicalDate(when.date()));
-    };
     QList<Item>& it = *items;
     for (int i = 0; i + 2 < it.size(); ++i) {
         if (it[i].kind == Item::Name && isComparison(it[i + 1]) && it[i + 2].isString) {
@@ -369,14 +374,8 @@ void rewriteInsertedDates(QList<Item>* items, const TranslationHooks& hooks)
             }
             if (k < close && it[k].text != QLatin1String(","))
                 continue;
-            if (k == from + 1 && it[from].isString && column < kinds.size() && kinds[column] != 0) {
-                const QString& text = it[from].bare;
-                const QDateTime when = sqlite::parseDateTime(text);
-                if (when.isValid() && !text.trimmed().isEmpty())
-                    it[from].text =
-                        sqlite::quoteText(kinds[column] == 2 ? sqlite::canonicalDateTime(when)
-                                                             : sqlite::canonicalDate(when.date()));
-            }
+            if (k == from + 1 && column < kinds.size() && kinds[column] != 0)
+                convert(it[from], kinds[column]);
             ++column;
             from = k + 1;
         }
