@@ -2,11 +2,10 @@
 
 #include "AppData.h"
 #include "IniFile.h"
+#include "ui/Icons.h"
 #include "ui/MessageBox.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -17,8 +16,8 @@ void Startup::prepareApplication()
     QApplication::setApplicationVersion(QStringLiteral(ZV_VERSION));
     // Lets the desktop match the windows to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("mx.zevi.zeviroveraze"));
-    if (QFile::exists(QStringLiteral(":/icons/favicon.svg")))
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/favicon.svg")));
+    if (Icons::exists(QStringLiteral("favicon")))
+        QApplication::setWindowIcon(Icons::icon(QStringLiteral("favicon")));
     // The program speaks Spanish whatever the desktop's language: Qt's own dialogs (saving a file,
     // printing) and context menus too, when Qt's translations are installed.
     auto* qtTexts = new QTranslator(qApp);

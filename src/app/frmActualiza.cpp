@@ -23,8 +23,9 @@ TActualiza::TActualiza(QWidget* parent) : Form(parent)
     setClientSize(332, 81);
     setFormFont(8);
     setPosition(485, 354);
-    // The system's plain application icon, not the program's.
-    setWindowIcon(style()->standardIcon(QStyle::SP_TitleBarMenuButton));
+    // The system's plain application icon, not the program's. Its picture, not the style's icon: that
+    // one is read from files whose format Qt finds by loading every image plug-in first.
+    setWindowIcon(QIcon(style()->standardPixmap(QStyle::SP_TitleBarMenuButton)));
     setMaximizeBox(false);
     setMinimizeBox(false);
 

@@ -1,15 +1,19 @@
 #include "Icons.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHash>
+#include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 #include <QtDebug>
 
@@ -25,27 +29,17 @@ bool exists(const QString& name)
     return !name.isEmpty() && QFile::exists(path(name));
 }
 
-QIcon icon(const QString& name)
-{
-    static QHash<QString, QIcon> cache;
-    auto it = cache.constFind(name);
-    if (it != cache.constEnd())
-        return *it;
-    QIcon result;
-    if (exists(name))
-        result = QIcon(path(name));
-    else
-        qWarning() << "no icon named" << name;
-    cache.insert(name, result);
-    return result;
-}
-
 namespace {
+
+enum class Fit {
+    Centred, // the whole size, the drawing centred in it (pictures on a window)
+    Scaled,  // the drawing's own proportions within the size (icons: the style places them)
+};
 
 // A drawing rendered once is kept as a picture in the user's cache folder: rendering one that holds
 // text loads its fonts, which the first window would otherwise wait for at every start. The name says
-// which drawing (by its content), at which size, by which Qt; empty when there is no cache folder.
-QString cachedPicture(const QString& name, const QSize& size, qreal ratio)
+// which drawing (by its content), at which size and fit, by which Qt; empty when there is no cache folder.
+QString cachedPicture(const QString& name, const QSize& pixels, Fit fit)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     QFile drawing(path(name));
@@ -53,37 +47,50 @@ QString cachedPicture(const QString& name, const QSize& size, qreal ratio)
         return {};
     const QByteArray digest =
         QCryptographicHash::hash(drawing.readAll() + qVersion(), QCryptographicHash::Sha1).toHex().left(16);
-    return QStringLiteral("%1/icons/%2-%3-%4x%5@%6.png")
+    return QStringLiteral("%1/icons/%2-%3-%4x%5%6.png")
         .arg(folder, name, QString::fromLatin1(digest))
-        .arg(size.width())
-        .arg(size.height())
-        .arg(ratio);
+        .arg(pixels.width())
+        .arg(pixels.height())
+        .arg(fit == Fit::Centred ? QLatin1String("") : QLatin1String("s"));
 }
 
-} // namespace
-
-QPixmap pixmap(const QString& name, const QSize& size)
+bool fits(const QSize& kept, const QSize& pixels, Fit fit)
 {
-    if (!exists(name) || size.isEmpty())
+    if (fit == Fit::Centred)
+        return kept == pixels;
+    return !kept.isEmpty() && kept.width() <= pixels.width() && kept.height() <= pixels.height() &&
+           (kept.width() == pixels.width() || kept.height() == pixels.height());
+}
+
+// Read as PNG and nothing else: a reader left to guess would load and ask every image plug-in first.
+QPixmap readKept(const QString& file)
+{
+    QImageReader reader(file, "PNG");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
+// The drawing at `pixels` device pixels, device pixel ratio 1.
+QPixmap rendered(const QString& name, const QSize& pixels, Fit fit)
+{
+    if (!exists(name) || pixels.isEmpty())
         return {};
-    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    const QString cached = cachedPicture(name, size, ratio);
-    if (QPixmap kept; !cached.isEmpty() && kept.load(cached, "PNG") && kept.size() == size * ratio) {
-        kept.setDevicePixelRatio(ratio);
+    const QString cached = cachedPicture(name, pixels, fit);
+    if (QPixmap kept; !cached.isEmpty() && (kept = readKept(cached), fits(kept.size(), pixels, fit)))
         return kept;
-    }
     QSvgRenderer renderer(path(name));
     if (!renderer.isValid())
         return {};
-    QPixmap result(size * ratio);
-    result.setDevicePixelRatio(ratio);
+    QSize drawn = renderer.defaultSize();
+    drawn.scale(pixels, Qt::KeepAspectRatio);
+    if (drawn.isEmpty())
+        return {};
+    QPixmap result(fit == Fit::Centred ? pixels : drawn);
     result.fill(Qt::transparent);
-    QSizeF drawn = renderer.defaultSize();
-    drawn.scale(QSizeF(size), Qt::KeepAspectRatio);
-    const QRectF target((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2,
-                        drawn.width(), drawn.height());
     QPainter painter(&result);
-    renderer.render(&painter, target);
+    renderer.render(&painter, QRectF(QPointF((result.width() - drawn.width()) / 2.0,
+                                             (result.height() - drawn.height()) / 2.0),
+                                     QSizeF(drawn)));
     painter.end();
     // Written beside and renamed: another start never reads half a picture. A cache that cannot be
     // written costs only the rendering next time.
@@ -92,6 +99,79 @@ QPixmap pixmap(const QString& name, const QSize& size)
         if (file.open(QIODevice::WriteOnly) && result.save(&file, "PNG"))
             file.commit();
     }
+    return result;
+}
+
+// Icons drawn from the kept pictures, as Qt's SVG icon engine would draw them: the drawing scaled to
+// fit, the style's disabled look. Spares the first window Qt's SVG plug-ins and a rendering per size.
+class DrawingEngine : public QIconEngine
+{
+public:
+    explicit DrawingEngine(const QString& name) : m_name(name) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const quint64 key =
+            (quint64(quint32(size.width())) << 34) | (quint64(quint32(size.height())) << 4) | quint64(mode);
+        if (const auto found = m_pixmaps.constFind(key); found != m_pixmaps.constEnd())
+            return *found;
+        QPixmap result = rendered(m_name, size, Fit::Scaled);
+        if (!result.isNull() && mode != QIcon::Normal) {
+            if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+                QStyleOption option;
+                option.palette = QGuiApplication::palette();
+                result = app->style()->generatedIconPixmap(mode, result, &option);
+            }
+        }
+        Q_UNUSED(state);
+        m_pixmaps.insert(key, result);
+        return result;
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return pixmap(size, mode, state).size();
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap pm = pixmap(rect.size() * ratio, mode, state);
+        pm.setDevicePixelRatio(ratio);
+        const QSizeF shown = QSizeF(pm.size()) / ratio;
+        painter->drawPixmap(QPointF(rect.x() + (rect.width() - shown.width()) / 2,
+                                    rect.y() + (rect.height() - shown.height()) / 2),
+                            pm);
+    }
+    QIconEngine* clone() const override { return new DrawingEngine(m_name); }
+    QString key() const override { return QStringLiteral("ZvDrawing"); }
+    bool isNull() override { return !exists(m_name); }
+
+private:
+    QString m_name;
+    QHash<quint64, QPixmap> m_pixmaps;
+};
+
+} // namespace
+
+QIcon icon(const QString& name)
+{
+    static QHash<QString, QIcon> cache;
+    auto it = cache.constFind(name);
+    if (it != cache.constEnd())
+        return *it;
+    QIcon result;
+    if (exists(name))
+        result = QIcon(new DrawingEngine(name));
+    else
+        qWarning() << "no icon named" << name;
+    cache.insert(name, result);
+    return result;
+}
+
+QPixmap pixmap(const QString& name, const QSize& size)
+{
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap result = rendered(name, size * ratio, Fit::Centred);
+    result.setDevicePixelRatio(ratio);
     return result;
 }
 

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -52,6 +54,37 @@ private slots:
         const QPixmap wider = Icons::pixmap(QStringLiteral("zeviroveraze"), QSize(240, 80));
         QCOMPARE(wider.size(), QSize(240, 80) * qApp->devicePixelRatio());
         QCOMPARE(keptFolder().entryList(QDir::Files).size(), 2);
+    }
+
+    // Our icons are drawn from the kept pictures instead of by Qt's SVG icon engine (a plug-in the first
+    // window would wait for): what a button shows must not change, in any state.
+    void iconsDrawAsQtsSvgEngine_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("mode");
+        for (const char* name : {"cerrar", "disco", "perfilmas", "zeviroveraze", "favicon"})
+            for (const QSize size : {QSize(16, 16), QSize(32, 32), QSize(48, 20)})
+                for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Selected}) {
+                    const QByteArray row = QByteArray(name) + ' ' + QByteArray::number(size.width()) + 'x' +
+                                           QByteArray::number(size.height()) + ' ' +
+                                           QByteArray::number(int(mode));
+                    QTest::newRow(row.constData()) << QString::fromLatin1(name) << size << int(mode);
+                }
+    }
+    void iconsDrawAsQtsSvgEngine()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        QFETCH(int, mode);
+        const QIcon ours = Icons::icon(name);
+        const QIcon qts(Icons::path(name));
+        const auto m = QIcon::Mode(mode);
+        QCOMPARE(ours.actualSize(size, m), qts.actualSize(size, m));
+        const QImage a = ours.pixmap(size, m).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage b = qts.pixmap(size, m).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(a.size(), b.size());
+        QCOMPARE(a, b);
     }
 };
 
