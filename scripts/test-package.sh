@@ -24,6 +24,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 dpkg-deb --field "$deb" Recommends | grep -qw tdsodbc || fail "tdsodbc is not recommended"
 dpkg-deb --field "$deb" Depends | grep -qw libodbc2 || fail "the ODBC driver manager is not a dependency"
 dpkg-deb --field "$deb" Depends | grep -qw libqt6widgets6 || fail "no dependency found by dpkg-shlibdeps"
+dpkg-deb --field "$deb" Depends | grep -qw libxlsxwriter4 || fail "libxlsxwriter, loaded on first export, is not a dependency"
 
 # Each dependency (the first of alternatives, with its version) is installed here.
 IFS=',' read -ra deps <<<"$(dpkg-deb --field "$deb" Depends)"

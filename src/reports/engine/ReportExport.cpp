@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 namespace report::Export {
 
@@ -159,8 +161,69 @@ bool csv(const DataSet& data, const QString& path, QString* error, const Progres
     return true;
 }
 
+// libxlsxwriter is loaded when the first workbook is written: with it come libcrypto and minizip, which
+// every start of the program would otherwise map and relocate for an export most sessions never make.
+struct XlsxLibrary
+{
+    decltype(&::workbook_new_opt) workbook_new_opt = nullptr;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
+    decltype(&::workbook_add_format) workbook_add_format = nullptr;
+    decltype(&::workbook_close) workbook_close = nullptr;
+    decltype(&::format_set_bold) format_set_bold = nullptr;
+    decltype(&::format_set_bg_color) format_set_bg_color = nullptr;
+    decltype(&::format_set_num_format) format_set_num_format = nullptr;
+    decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
+    decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
+    decltype(&::worksheet_write_datetime) worksheet_write_datetime = nullptr;
+    decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
+    decltype(&::worksheet_freeze_panes) worksheet_freeze_panes = nullptr;
+    decltype(&::lxw_strerror) lxw_strerror = nullptr;
+    QString problem; // why it cannot be used; empty when it can
+};
+
+const XlsxLibrary& xlsxLibrary()
+{
+    static const XlsxLibrary loaded = [] {
+        XlsxLibrary x;
+        QLibrary library(QStringLiteral("xlsxwriter"), 4);
+        if (!library.load()) {
+            x.problem = library.errorString();
+            return x;
+        }
+        bool all = true;
+        const auto take = [&](auto* function, const char* name) {
+            *function = reinterpret_cast<std::remove_pointer_t<decltype(function)>>(library.resolve(name));
+            all = all && *function;
+        };
+#define ZV_TAKE(name) take(&x.name, #name)
+        ZV_TAKE(workbook_new_opt);
+        ZV_TAKE(workbook_add_worksheet);
+        ZV_TAKE(workbook_add_format);
+        ZV_TAKE(workbook_close);
+        ZV_TAKE(format_set_bold);
+        ZV_TAKE(format_set_bg_color);
+        ZV_TAKE(format_set_num_format);
+        ZV_TAKE(worksheet_write_string);
+        ZV_TAKE(worksheet_write_number);
+        ZV_TAKE(worksheet_write_datetime);
+        ZV_TAKE(worksheet_set_column);
+        ZV_TAKE(worksheet_freeze_panes);
+        ZV_TAKE(lxw_strerror);
+#undef ZV_TAKE
+        if (!all)
+            x.problem = QStringLiteral("%1 no es la versión esperada").arg(library.fileName());
+        return x;
+    }();
+    return loaded;
+}
+
 bool xlsx(const DataSet& data, const QString& path, QString* error, const Progress& progress)
 {
+    const XlsxLibrary& lxw = xlsxLibrary();
+    if (!lxw.problem.isEmpty())
+        return fail(error,
+                    QStringLiteral("No se puede exportar a Excel: falta la biblioteca libxlsxwriter (%1).")
+                        .arg(lxw.problem));
     const QFileInfo info(path);
     if (!info.absoluteDir().exists())
         return fail(error, cannotWrite(path, QStringLiteral("la carpeta no existe")));
@@ -175,27 +238,27 @@ bool xlsx(const DataSet& data, const QString& path, QString* error, const Progre
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go to disk as they are written: a million rows fit
     options.tmpdir = const_cast<char*>(tmpDir.constData());
-    lxw_workbook* book = workbook_new_opt(tempName.constData(), &options);
+    lxw_workbook* book = lxw.workbook_new_opt(tempName.constData(), &options);
     if (!book)
         return fail(error, cannotWrite(path, QStringLiteral("no se pudo crear el libro")));
-    lxw_worksheet* sheet = workbook_add_worksheet(book, "Datos");
-    lxw_format* bold = workbook_add_format(book);
-    format_set_bold(bold);
-    format_set_bg_color(bold, 0xDCE4EF);
-    lxw_format* date = workbook_add_format(book);
-    format_set_num_format(date, "dd/mm/yyyy");
-    lxw_format* dateTime = workbook_add_format(book);
-    format_set_num_format(dateTime, "dd/mm/yyyy hh:mm:ss");
-    lxw_format* decimal = workbook_add_format(book);
-    format_set_num_format(decimal, "#,##0.00");
+    lxw_worksheet* sheet = lxw.workbook_add_worksheet(book, "Datos");
+    lxw_format* bold = lxw.workbook_add_format(book);
+    lxw.format_set_bold(bold);
+    lxw.format_set_bg_color(bold, 0xDCE4EF);
+    lxw_format* date = lxw.workbook_add_format(book);
+    lxw.format_set_num_format(date, "dd/mm/yyyy");
+    lxw_format* dateTime = lxw.workbook_add_format(book);
+    lxw.format_set_num_format(dateTime, "dd/mm/yyyy hh:mm:ss");
+    lxw_format* decimal = lxw.workbook_add_format(book);
+    lxw.format_set_num_format(decimal, "#,##0.00");
 
     const QStringList fields = data.fields();
     for (int c = 0; c < fields.size(); ++c) {
-        worksheet_write_string(sheet, 0, lxw_col_t(c), DataSet::caption(fields[c]).toUtf8().constData(),
-                               bold);
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), 16, nullptr);
+        lxw.worksheet_write_string(sheet, 0, lxw_col_t(c), DataSet::caption(fields[c]).toUtf8().constData(),
+                                   bold);
+        lxw.worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), 16, nullptr);
     }
-    worksheet_freeze_panes(sheet, 1, 0);
+    lxw.worksheet_freeze_panes(sheet, 1, 0);
     lxw_row_t row = 1;
     bool cancelled = false;
     bool tooMany = false;
@@ -216,12 +279,12 @@ bool xlsx(const DataSet& data, const QString& path, QString* error, const Progre
                                   dt.date().day(),    dt.time().hour(),
                                   dt.time().minute(), dt.time().second() + dt.time().msec() / 1000.0};
                 const bool hasTime = v.typeId() == QMetaType::QDateTime && dt.time() != QTime(0, 0);
-                worksheet_write_datetime(sheet, row, col, &when, hasTime ? dateTime : date);
+                lxw.worksheet_write_datetime(sheet, row, col, &when, hasTime ? dateTime : date);
             } else if (isNumber(v)) {
                 const bool whole = v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
-                worksheet_write_number(sheet, row, col, v.toDouble(), whole ? nullptr : decimal);
+                lxw.worksheet_write_number(sheet, row, col, v.toDouble(), whole ? nullptr : decimal);
             } else {
-                worksheet_write_string(sheet, row, col, plain(v).toUtf8().constData(), nullptr);
+                lxw.worksheet_write_string(sheet, row, col, plain(v).toUtf8().constData(), nullptr);
             }
         }
         ++row;
@@ -230,7 +293,7 @@ bool xlsx(const DataSet& data, const QString& path, QString* error, const Progre
             break;
         }
     }
-    const lxw_error result = workbook_close(book);
+    const lxw_error result = lxw.workbook_close(book);
     if (cancelled || tooMany || result != LXW_NO_ERROR) {
         QFile::remove(temp.fileName());
         if (cancelled)
@@ -240,7 +303,7 @@ bool xlsx(const DataSet& data, const QString& path, QString* error, const Progre
                         QStringLiteral("El reporte tiene más filas de las que caben en una hoja de Excel "
                                        "(%1); expórtelo a CSV.")
                             .arg(LXW_ROW_MAX - 1));
-        return fail(error, cannotWrite(path, QString::fromUtf8(lxw_strerror(result))));
+        return fail(error, cannotWrite(path, QString::fromUtf8(lxw.lxw_strerror(result))));
     }
     if (std::rename(tempName.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
         QFile::remove(temp.fileName());
