@@ -454,9 +454,13 @@ QDateTime parseDateTime(const QString& raw)
     const QString text = raw.trimmed();
     if (text.isEmpty())
         return QDateTime(QDate(1900, 1, 1), QTime(0, 0));
-    // Every form begins and ends with a digit: most texts that are no date go without a regular expression.
-    if (!text.front().isDigit() || !text.back().isDigit())
+    // Every form begins with a year of four digits and ends with a digit: most texts that are no date
+    // (names, times of day) go without a regular expression.
+    if (text.size() < 8 || !text.back().isDigit())
         return {};
+    for (int i = 0; i < 4; ++i)
+        if (!text[i].isDigit())
+            return {};
     static const QRegularExpression compact(QStringLiteral(
         "^(\\d{4})(\\d{2})(\\d{2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,3}))?)?)?$"));
     static const QRegularExpression iso(QStringLiteral(
@@ -509,9 +513,11 @@ void registerCollationAndFunctions(sqlite3* db, const ProcedureRegistry* registr
     sqlite3_create_function_v2(db, "zv_datetime", 1, det, nullptr, fnDateTime, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "zv_date", 1, det, nullptr, fnDate, nullptr, nullptr, nullptr);
     void* reg = const_cast<ProcedureRegistry*>(registry);
-    sqlite3_create_function_v2(db, "object_id", 1, SQLITE_UTF8, reg, fnObjectId, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "object_id", 2, SQLITE_UTF8, reg, fnObjectId, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "objectproperty", 2, SQLITE_UTF8, reg, fnObjectProperty, nullptr, nullptr,
+    // The catalogue does not change while one statement runs: marked deterministic, object_id('x') in
+    // "where id = object_id('x')" is read once per run instead of once per row of sysobjects.
+    sqlite3_create_function_v2(db, "object_id", 1, det, reg, fnObjectId, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "object_id", 2, det, reg, fnObjectId, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "objectproperty", 2, det, reg, fnObjectProperty, nullptr, nullptr,
                                nullptr);
 }
 
