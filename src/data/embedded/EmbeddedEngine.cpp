@@ -341,7 +341,7 @@ private:
         if (!translations->translate(s.tokens, hooks, &t, error))
             return false;
         ResultSet rs;
-        if (!runTranslated(t, &rs, error, *taken ? nullptr : sink))
+        if (!runTranslated(s.tokens, t, &rs, error, *taken ? nullptr : sink))
             return false;
         if (!t.createdTable.isEmpty())
             for (const auto& [column, withTime] : t.dateColumns)
@@ -360,7 +360,8 @@ private:
         return true;
     }
 
-    bool runTranslated(const Translation& t, ResultSet* rs, DbError* error, const RowSink* to)
+    bool runTranslated(const QList<Token>& tokens, const Translation& t, ResultSet* rs, DbError* error,
+                       const RowSink* to)
     {
         if (!t.boundSql.isEmpty()) {
             const QByteArray text = t.boundSql.toUtf8();
@@ -376,6 +377,10 @@ private:
                 sqlite3_finalize(st);
             // SQLite wants a value written somewhere in this shape: the text with its values runs instead.
             translations->unbind(t.shape);
+            Translation written;
+            if (!translations->translate(tokens, hooks, &written, error))
+                return false;
+            return sqlite::run(db, written.sql, {}, rs, error, to, statements);
         }
         return sqlite::run(db, t.sql, {}, rs, error, to, statements);
     }

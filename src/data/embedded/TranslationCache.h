@@ -10,9 +10,10 @@ namespace embedded {
 // that differ only in such values (the rows of a tab save, a bulk assignment) pays the translation
 // once; the others get the translation with their own literals put in its place.
 //
-// A literal counts as plain when nothing in the translation can depend on its value: a number written
-// in digits, a text that does not read as a date. A shape is kept only after its first statement showed
-// that the translation copies those literals through unchanged.
+// A literal counts as plain when nothing in the translation can depend on its value but its class: a
+// number written in digits, a text, a text that reads as a date (which the translation may write in the
+// stored form). A shape is kept only after its first statement showed that the translation copies those
+// literals through, each as it stands or in one stored form.
 class TranslationCache
 {
 public:
@@ -21,7 +22,7 @@ public:
     // After a change of tables or columns: translations may read the schema.
     void clear() { m_shapes.clear(); }
     // SQLite refused the shape's text with parameters (it wants a value written there): values go in
-    // the text from now on.
+    // the text from now on. A translation with parameters carries no written text: translate again.
     void unbind(const QString& shape);
 
 private:
@@ -30,6 +31,7 @@ private:
         bool usable = false;
         QStringList pieces;  // the text around the literals; one more than `literals`
         QList<int> literals; // which literal of the statement goes after each piece
+        QList<char> forms;   // per literal of the statement: written as it stands, as a date, as a date-time
         QString bound;       // the pieces joined by ?-parameters; empty when values must be written
     };
     QHash<QString, Shape> m_shapes;

@@ -1,5 +1,7 @@
 #include "TsqlLexer.h"
 
+#include <array>
+
 namespace embedded {
 
 namespace {
@@ -11,6 +13,17 @@ bool isIdentPart(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#') || c == QLatin1Char('$') ||
            c == QLatin1Char('@');
+}
+// The punctuation of a statement, shared instead of a new text for each comma and parenthesis.
+const QString& oneCharacter(QChar c)
+{
+    static const auto texts = [] {
+        std::array<QString, 128> all;
+        for (char16_t u = 0; u < 128; ++u)
+            all[u] = QString(QChar(u));
+        return all;
+    }();
+    return texts[c.unicode()];
 }
 } // namespace
 
@@ -126,7 +139,10 @@ bool tokenize(const QString& text, QList<Token>* tokens, QString* error, int* co
                     break;
                 }
         }
-        t.text = text.mid(start, i - start);
+        if (t.kind == Token::Symbol && i == start + 1 && c.unicode() < 128)
+            t.text = oneCharacter(c);
+        else
+            t.text = text.mid(start, i - start);
         if (t.kind == Token::Word || t.kind == Token::Number || t.kind == Token::Variable)
             t.value = t.text;
         tokens->append(std::move(t));
