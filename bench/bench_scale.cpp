@@ -2,8 +2,6 @@
 // so /usr/bin/time and hyperfine can measure it from outside.
 //   bench_scale login                 start as the program does, quit when the first window is shown
 //   bench_scale grid STATEMENT        rows of STATEMENT (over ./config.ini) into a grid, no window shown
-//   bench_scale inserts N             N inserts into the audit log through DataSource, one transaction
-//   bench_scale inserts-script N      the same inserts as a plain SQLite script, for the sqlite3 shell
 //   bench_scale filter N              one keystroke in the grid's filter bar against a plain scan (ms)
 #include "app/Conecta.h"
 #include "app/Startup.h"
@@ -68,42 +66,6 @@ int grid(int argc, char** argv, const QString& statement)
     grid.SetArray(rows);
     std::printf("%d rows, %.1f MiB held\n", grid.shownCount(), double(rows.store().bytes()) / 1048576.0);
     return rows.isEmpty() ? 1 : 0;
-}
-
-QString insertText(int i)
-{
-    return QStringLiteral(
-               "INSERT INTO bitacora (empresa, fecha, hora, funcion, descripcion, descripcion2,"
-               " descripcion3, codigo, usuario, sistema) VALUES (1, '2025-03-14 10:%1:00', '10:%1:00',"
-               " 'USU01', 'Alta de usuario %2', 'Perfil %3', '', %2, 'ADMINISTRADOR', 'SEG')")
-        .arg(i % 60, 2, 10, QLatin1Char('0'))
-        .arg(i)
-        .arg(i % 17);
-}
-
-int inserts(int argc, char** argv, int n)
-{
-    QCoreApplication app(argc, argv);
-    suitedb::registerProcedures();
-    DataSource source;
-    Conecta(&source);
-    if (!source.Execute(QStringLiteral("BEGIN TRANSACTION")))
-        return 1;
-    for (int i = 0; i < n; ++i)
-        if (!source.Execute(insertText(i)))
-            return 1;
-    // Rolled back so every run starts from the same table; the peer's script does the same.
-    return source.Execute(QStringLiteral("ROLLBACK TRANSACTION")) ? 0 : 1;
-}
-
-int insertsScript(int n)
-{
-    QTextStream out(stdout);
-    out << "BEGIN;\n";
-    for (int i = 0; i < n; ++i)
-        out << insertText(i) << ";\n";
-    out << "ROLLBACK;\n";
-    return 0;
 }
 
 // Rows shaped like the users list, as bench_arraygrid makes them.
@@ -193,12 +155,8 @@ int main(int argc, char** argv)
         return login(argc, argv);
     if (mode == QLatin1String("grid"))
         return grid(argc, argv, arg(2));
-    if (mode == QLatin1String("inserts"))
-        return inserts(argc, argv, arg(2).toInt());
-    if (mode == QLatin1String("inserts-script"))
-        return insertsScript(arg(2).toInt());
     if (mode == QLatin1String("filter"))
         return filter(argc, argv, arg(2).toInt());
-    std::fputs("usage: bench_scale login|grid STATEMENT|inserts N|inserts-script N|filter N\n", stderr);
+    std::fputs("usage: bench_scale login|grid STATEMENT|filter N\n", stderr);
     return 2;
 }

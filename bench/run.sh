@@ -16,8 +16,9 @@ fi
 runs=${RUNS:-$runs}
 app="$build/zeviroveraze"
 bench="$build/bench/bench_scale"
+insertsBench="$build/bench/bench_inserts"
 minimal="$build/bench/bench_minimal_window"
-for f in "$app" "$bench" "$minimal"; do
+for f in "$app" "$bench" "$insertsBench" "$minimal"; do
   [ -x "$f" ] || { echo "missing $f: run ./scripts/build.sh first" >&2; exit 1; }
 done
 for t in hyperfine sqlite3 python3; do
@@ -127,9 +128,9 @@ read -r fo fp shown kept < <("$bench" filter "$filterRows" 2>/dev/null | tail -1
 add "grid filter, one keystroke ($filterRows rows; in-process medians)" "$fo ms" "$fp ms" \
   "$(python3 -c "print(f'{$fo/$fp:.2f}')")" "-" "-" "-" "<= 3"
 
-"$bench" inserts-script "$inserts" >"$work/inserts.sql"
+"$insertsBench" script "$inserts" >"$work/inserts.sql"
 compare "$inserts inserts through DataSource, one transaction" "<= 3" \
-  "\"$bench\" inserts $inserts" \
+  "\"$insertsBench\" $inserts" \
   "sqlite3 \"$cache/peer.sqlite\" < $work/inserts.sql"
 
 compare "demo generator ($audit audit rows)" "<= 3" \
