@@ -138,6 +138,7 @@ bool EmbeddedEngine::createDatabase(const QString& folder, const QString& databa
         return false;
     }
     const QString path = QDir(folder).absoluteFilePath(database + QLatin1String(kSuffix));
+    sqlite::configureLibrary();
     sqlite3* db = nullptr;
     const int rc =
         sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -198,6 +199,7 @@ bool EmbeddedEngine::open(DbError* error)
             return false;
         }
     }
+    sqlite::configureLibrary();
     sqlite3* db = nullptr;
     // Each connection lives on one thread (the program has no other), so SQLite need not lock it for
     // every call: a listing of a million rows makes tens of millions of them.

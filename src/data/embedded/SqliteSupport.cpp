@@ -502,6 +502,20 @@ QString canonicalDate(const QDate& value)
     return value.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+void configureLibrary()
+{
+    // Inside a transaction each statement that may still fail after writing (our date and width
+    // triggers can) keeps the pages it changes in a statement journal. SQLite writes that journal to a
+    // temporary file once one statement changed more than 64 KiB, and then goes on writing every later
+    // statement's pages there: a tab save of thousands of rows made a system call for each. It stays in
+    // memory up to 32 MiB a statement. Refused (harmlessly) when the library was already started.
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20);
+        return true;
+    }();
+    Q_UNUSED(configured);
+}
+
 void registerCollationAndFunctions(sqlite3* db, const ProcedureRegistry* registry)
 {
     sqlite3_create_collation_v2(db, "SUITE", SQLITE_UTF8, nullptr, collate, nullptr);

@@ -28,6 +28,9 @@ QDateTime parseDateTime(const QString& text);
 QString canonicalDateTime(const QDateTime& value);
 QString canonicalDate(const QDate& value);
 
+// Settings of the SQLite library itself, made once before its first connection opens.
+void configureLibrary();
+
 // The registry, when given, lets object_id() find procedures too.
 void registerCollationAndFunctions(sqlite3* db, const ProcedureRegistry* registry = nullptr);
 // Objects of a connection as sysobjects lists them: name, id, type (U, V, P).
