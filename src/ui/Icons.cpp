@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QIconEngine>
-#include <QImageReader>
+#include <QImage>
 #include <QPainter>
 #include <QPointer>
 #include <QSaveFile>
@@ -16,6 +16,8 @@
 #include <QStyleOption>
 #include <QSvgRenderer>
 #include <QtDebug>
+
+#include <cstring>
 
 namespace Icons {
 
@@ -47,7 +49,7 @@ QString cachedPicture(const QString& name, const QSize& pixels, Fit fit)
         return {};
     const QByteArray digest =
         QCryptographicHash::hash(drawing.readAll() + qVersion(), QCryptographicHash::Sha1).toHex().left(16);
-    return QStringLiteral("%1/icons/%2-%3-%4x%5%6.png")
+    return QStringLiteral("%1/icons/%2-%3-%4x%5%6.pixels")
         .arg(folder, name, QString::fromLatin1(digest))
         .arg(pixels.width())
         .arg(pixels.height())
@@ -62,12 +64,53 @@ bool fits(const QSize& kept, const QSize& pixels, Fit fit)
            (kept.width() == pixels.width() || kept.height() == pixels.height());
 }
 
-// Read as PNG and nothing else: a reader left to guess would load and ask every image plug-in first.
-QPixmap readKept(const QString& file)
+// A kept picture is its pixels as they lie in memory after a short header: reading one back is a copy,
+// where decoding the logo as a PNG cost the first window a few milliseconds at every start.
+struct KeptHeader
 {
-    QImageReader reader(file, "PNG");
-    reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
+    char magic[8];
+    quint32 width;
+    quint32 height;
+};
+constexpr char kKeptMagic[8] = {'Z', 'V', 'P', 'I', 'X', 'E', 'L', '1'};
+constexpr QImage::Format kKeptFormat = QImage::Format_ARGB32_Premultiplied;
+
+// A null picture when the file is missing, damaged or of another program.
+QPixmap readKept(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    KeptHeader header;
+    if (bytes.size() < qsizetype(sizeof header))
+        return {};
+    std::memcpy(&header, bytes.constData(), sizeof header);
+    if (std::memcmp(header.magic, kKeptMagic, sizeof kKeptMagic) != 0 || header.width == 0 ||
+        header.height == 0 || header.width > 8192 || header.height > 8192 ||
+        bytes.size() != qsizetype(sizeof header) + qsizetype(header.width) * header.height * 4)
+        return {};
+    QImage image(int(header.width), int(header.height), kKeptFormat);
+    const char* row = bytes.constData() + sizeof header;
+    for (int y = 0; y < image.height(); ++y, row += header.width * 4)
+        std::memcpy(image.scanLine(y), row, header.width * 4);
+    return QPixmap::fromImage(std::move(image));
+}
+
+bool writeKept(QIODevice* out, const QPixmap& picture)
+{
+    const QImage image = picture.toImage().convertToFormat(kKeptFormat);
+    KeptHeader header;
+    std::memcpy(header.magic, kKeptMagic, sizeof kKeptMagic);
+    header.width = quint32(image.width());
+    header.height = quint32(image.height());
+    if (out->write(reinterpret_cast<const char*>(&header), sizeof header) != qint64(sizeof header))
+        return false;
+    for (int y = 0; y < image.height(); ++y)
+        if (out->write(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4) !=
+            image.width() * 4)
+            return false;
+    return true;
 }
 
 // The drawing at `pixels` device pixels, device pixel ratio 1.
@@ -96,7 +139,7 @@ QPixmap rendered(const QString& name, const QSize& pixels, Fit fit)
     // written costs only the rendering next time.
     if (!cached.isEmpty() && QDir().mkpath(QFileInfo(cached).path())) {
         QSaveFile file(cached);
-        if (file.open(QIODevice::WriteOnly) && result.save(&file, "PNG"))
+        if (file.open(QIODevice::WriteOnly) && writeKept(&file, result))
             file.commit();
     }
     return result;

@@ -34,6 +34,7 @@ private slots:
         QTest::newRow("kept as written") << QByteArray();
         QTest::newRow("cut short") << QByteArray("\x89PNG\r\n\x1a\n");
         QTest::newRow("not a picture") << QByteArray("hola");
+        QTest::newRow("a header without its pixels") << QByteArray("ZVPIXEL1\x78\0\0\0\x28\0\0\0", 16);
     }
     void keptPictureReadsAsRendered()
     {
