@@ -6,7 +6,10 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <ctime>
 
 using embedded::ParamType;
 using embedded::ProcContext;
@@ -305,6 +308,39 @@ private slots:
         QCOMPARE(
             run(QStringLiteral("select texto, fecha, dia, len(fecha), len(dia) from notas order by id")).rows,
             stored);
+    }
+
+    // SQL Server's dates have no time zone: a time the machine's clock skips (the hour summer time
+    // begins where it is kept) is stored and found like any other, by every path a date text takes.
+    void timesTheClockSkipsAreDatesLikeAnyOther()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "America/New_York"); // 2025-03-09 02:00 to 03:00 does not happen there
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            qputenv("TZ", zone);
+            tzset();
+        });
+        const QStringList statements = {
+            QStringLiteral("insert into notas (texto, fecha, dia) values ('literal', '2025-03-09 02:30:00', "
+                           "'20250309')"),
+            QStringLiteral("insert into notas (texto, fecha) values ('compact', '20250309 02:30')"),
+            QStringLiteral(
+                "insert into notas (texto, fecha) values ('function', isnull(null, '20250309 02:30'))"),
+            QStringLiteral("insert into notas (texto, fecha) values ('updated', '20250101')"),
+            QStringLiteral(
+                "update notas set fecha = isnull(null, '2025-03-09T02:30:00') where texto = 'updated'"),
+        };
+        for (const QString& statement : statements) {
+            DbError e;
+            run(statement, &e);
+            QVERIFY2(!e.isSet(), qPrintable(statement + QStringLiteral(": ") + e.message));
+        }
+        QCOMPARE(run(QStringLiteral("select count(*) from notas where fecha = '20250309 02:30'")).rows[0][0],
+                 QVariant(4LL));
+        QCOMPARE(run(QStringLiteral("select count(*) from notas where dia = '2025-03-09'")).rows[0][0],
+                 QVariant(1LL));
+        QCOMPARE(run(QStringLiteral("select max(len(fecha)) from notas")).rows[0][0], QVariant(23LL));
     }
 
     void suiteCollationComparesLikeTheServer_data()

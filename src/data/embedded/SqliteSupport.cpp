@@ -133,20 +133,20 @@ void fnDateTime(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    const QDateTime dt = parseDateTime(valueAsDateText(argv[0]));
+    const DateTimeParts dt = readDateTime(valueAsDateText(argv[0]));
     if (!dt.isValid())
         return sqlite3_result_null(ctx);
-    resultText(ctx, canonicalDateTime(dt));
+    resultText(ctx, canonicalDateTime(dt.date, dt.time));
 }
 
 void fnDate(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    const QDateTime dt = parseDateTime(valueAsDateText(argv[0]));
+    const DateTimeParts dt = readDateTime(valueAsDateText(argv[0]));
     if (!dt.isValid())
         return sqlite3_result_null(ctx);
-    resultText(ctx, canonicalDate(dt.date()));
+    resultText(ctx, canonicalDate(dt.date));
 }
 
 QString bareObjectName(QString name)
@@ -427,7 +427,7 @@ int digits(const QString& s, int from, int count)
 }
 
 // The stored forms, read without a regular expression: they are most of what is read.
-QDateTime parseCanonical(const QString& s)
+DateTimeParts parseCanonical(const QString& s)
 {
     // 'YYYY-MM-DD', and with ' HH:MM:SS' or ' HH:MM:SS.zzz' (how programs usually write a time)
     if ((s.size() != 10 && s.size() != 19 && s.size() != 23) || s[4] != QLatin1Char('-') ||
@@ -435,7 +435,7 @@ QDateTime parseCanonical(const QString& s)
         return {};
     const QDate date(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
     if (s.size() == 10)
-        return QDateTime(date, QTime(0, 0));
+        return {date, QTime(0, 0)};
     if (s[10] != QLatin1Char(' ') || s[13] != QLatin1Char(':') || s[16] != QLatin1Char(':') ||
         (s.size() == 23 && s[19] != QLatin1Char('.')))
         return {};
@@ -443,17 +443,17 @@ QDateTime parseCanonical(const QString& s)
                      s.size() == 23 ? digits(s, 20, 3) : 0);
     if (!time.isValid())
         return {}; // QDateTime would take midnight for it; the full reading refuses it
-    return QDateTime(date, time);
+    return {date, time};
 }
 } // namespace
 
-QDateTime parseDateTime(const QString& raw)
+DateTimeParts readDateTime(const QString& raw)
 {
-    if (const QDateTime fast = parseCanonical(raw); fast.isValid())
+    if (const DateTimeParts fast = parseCanonical(raw); fast.isValid())
         return fast;
     const QString text = raw.trimmed();
     if (text.isEmpty())
-        return QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+        return {QDate(1900, 1, 1), QTime(0, 0)};
     // Every form begins with a year of four digits and ends with a digit: most texts that are no date
     // (names, times of day) go without a regular expression.
     if (text.size() < 8 || !text.back().isDigit())
@@ -481,20 +481,29 @@ QDateTime parseDateTime(const QString& raw)
         if (!time.isValid())
             return {};
     }
-    return QDateTime(date, time);
+    return {date, time};
 }
 
-QString canonicalDateTime(const QDateTime& value)
+QDateTime parseDateTime(const QString& text)
+{
+    const DateTimeParts parts = readDateTime(text);
+    return parts.isValid() ? QDateTime(parts.date, parts.time) : QDateTime();
+}
+
+QString canonicalDateTime(const QDate& d, const QTime& t)
 {
     // Written by hand for the years of four digits: the date triggers write one per stored row.
-    const QDate d = value.date();
-    const QTime t = value.time();
     if (!d.isValid() || !t.isValid() || d.year() < 1000 || d.year() > 9999)
-        return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        return QDateTime(d, t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     char text[24];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(),
                   t.hour(), t.minute(), t.second(), t.msec());
     return QString::fromLatin1(text, 23);
+}
+
+QString canonicalDateTime(const QDateTime& value)
+{
+    return canonicalDateTime(value.date(), value.time());
 }
 
 QString canonicalDate(const QDate& value)

@@ -23,8 +23,19 @@ int suiteCompare(const QString& a, const QString& b);
 
 // Canonical stored forms of dates: 'YYYY-MM-DD HH:MM:SS.zzz' and 'YYYY-MM-DD'. Accepts YYYYMMDD
 // (with an optional time), ISO dates and date-times; an empty or blank text is 1900-01-01.
-// A null QDateTime when the text is no date.
+// A date and a time of day as SQL Server reads them: without a time zone, so a time that the
+// machine's clock skips (the hour a summer time begins) is as valid as any. Invalid when no date.
+struct DateTimeParts
+{
+    QDate date;
+    QTime time;
+    bool isValid() const { return date.isValid() && time.isValid(); }
+};
+DateTimeParts readDateTime(const QString& text);
+// The same as a local QDateTime; a null one when the text is no date or names a time the machine's
+// time zone skips.
 QDateTime parseDateTime(const QString& text);
+QString canonicalDateTime(const QDate& date, const QTime& time);
 QString canonicalDateTime(const QDateTime& value);
 QString canonicalDate(const QDate& value);
 

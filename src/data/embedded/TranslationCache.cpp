@@ -35,7 +35,7 @@ LiteralClass literalClass(const Token& t)
         return NotPlain;
     // Texts that read as dates may be rewritten in the stored form (compared with or put into a date
     // column): the shape learns, for each, whether it is written as it stands or as a date or date-time.
-    return sqlite::parseDateTime(t.value).isValid() ? DateText : Plain;
+    return sqlite::readDateTime(t.value).isValid() ? DateText : Plain;
 }
 
 // How the translation writes a plain literal.
@@ -54,8 +54,9 @@ QString writtenValue(const Token& t, char form)
 {
     if (form == kAsWritten)
         return t.value;
-    const QDateTime when = sqlite::parseDateTime(t.value);
-    return form == kAsDateTime ? sqlite::canonicalDateTime(when) : sqlite::canonicalDate(when.date());
+    const sqlite::DateTimeParts when = sqlite::readDateTime(t.value);
+    return form == kAsDateTime ? sqlite::canonicalDateTime(when.date, when.time)
+                               : sqlite::canonicalDate(when.date);
 }
 
 QString renderedAs(const Token& t, char form)

@@ -312,11 +312,11 @@ void convert(Item& literal, int kind)
 {
     if (!literal.isString || literal.bare.trimmed().isEmpty())
         return;
-    const QDateTime when = sqlite::parseDateTime(literal.bare);
+    const sqlite::DateTimeParts when = sqlite::readDateTime(literal.bare);
     if (!when.isValid())
         return;
-    literal.text =
-        sqlite::quoteText(kind == 2 ? sqlite::canonicalDateTime(when) : sqlite::canonicalDate(when.date()));
+    literal.text = sqlite::quoteText(kind == 2 ? sqlite::canonicalDateTime(when.date, when.time)
+                                               : sqlite::canonicalDate(when.date));
 }
 
 void rewriteDateLiterals(QList<Item>* items, const TranslationHooks& hooks)
