@@ -129,15 +129,16 @@ bool tokenize(const QString& text, QList<Token>* tokens, QString* error, int* co
             t.kind = Token::Word;
             i = j;
         } else {
-            static const char* const twoChar[] = {"<>", "<=", ">=", "!=", "||", "!<", "!>"};
+            // <> <= >= != || !< !>
             t.kind = Token::Symbol;
             i = start + 1;
-            const QStringView pair = QStringView(text).mid(start, 2);
-            for (const char* op : twoChar)
-                if (pair == QLatin1String(op)) {
+            if (i < n) {
+                const char16_t a = c.unicode();
+                const char16_t b = text[i].unicode();
+                if ((a == u'<' && (b == u'>' || b == u'=')) || (a == u'>' && b == u'=') ||
+                    (a == u'!' && (b == u'=' || b == u'<' || b == u'>')) || (a == u'|' && b == u'|'))
                     i = start + 2;
-                    break;
-                }
+            }
         }
         if (t.kind == Token::Symbol && i == start + 1 && c.unicode() < 128)
             t.text = oneCharacter(c);

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <cstring>
+
 namespace embedded {
 
 struct Token
@@ -13,11 +15,26 @@ struct Token
     QString value;         // identifier without brackets or quotes; string content without quotes, '' undone
     bool national = false; // N'...'
 
+    // Both run for every token of every statement: the length is compared first, by hand.
     bool isWord(const char* w) const
     {
-        return kind == Word && text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+        if (kind != Word)
+            return false;
+        const auto n = qsizetype(std::strlen(w));
+        return text.size() == n && text.compare(QLatin1String(w, n), Qt::CaseInsensitive) == 0;
     }
-    bool isSymbol(const char* s) const { return kind == Symbol && text == QLatin1String(s); }
+    bool isSymbol(const char* s) const
+    {
+        if (kind != Symbol)
+            return false;
+        const auto n = qsizetype(std::strlen(s));
+        if (text.size() != n)
+            return false;
+        for (qsizetype i = 0; i < n; ++i)
+            if (text[i] != QLatin1Char(s[i]))
+                return false;
+        return true;
+    }
     bool isName() const { return kind == Word || kind == Identifier; }
     QString name() const { return kind == Identifier ? value : text; }
 };
