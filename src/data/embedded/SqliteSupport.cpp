@@ -7,7 +7,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace embedded::sqlite {
 
@@ -495,10 +494,28 @@ QString canonicalDateTime(const QDate& d, const QTime& t)
     // Written by hand for the years of four digits: the date triggers write one per stored row.
     if (!d.isValid() || !t.isValid() || d.year() < 1000 || d.year() > 9999)
         return QDateTime(d, t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    char text[24];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(),
-                  t.hour(), t.minute(), t.second(), t.msec());
-    return QString::fromLatin1(text, 23);
+    QString text(23, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto put = [&out](int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            out[i] = QChar(u'0' + value % 10);
+        out += width;
+    };
+    const auto mark = [&out](char16_t c) { *out++ = QChar(c); };
+    put(d.year(), 4);
+    mark(u'-');
+    put(d.month(), 2);
+    mark(u'-');
+    put(d.day(), 2);
+    mark(u' ');
+    put(t.hour(), 2);
+    mark(u':');
+    put(t.minute(), 2);
+    mark(u':');
+    put(t.second(), 2);
+    mark(u'.');
+    put(t.msec(), 3);
+    return text;
 }
 
 QString canonicalDateTime(const QDateTime& value)
@@ -520,6 +537,8 @@ void configureLibrary()
     // memory up to 32 MiB a statement. Refused (harmlessly) when the library was already started.
     static const bool configured = [] {
         sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20);
+        // Nobody asks SQLite how much memory it holds; counting it took a lock for every allocation.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         return true;
     }();
     Q_UNUSED(configured);

@@ -66,24 +66,30 @@ QString renderedAs(const Token& t, char form)
 
 QString shapeKey(const QList<Token>& tokens, QList<int>* plain)
 {
-    QString key;
+    // Written through a pointer into a text sized once: appending a character at a time was a good
+    // part of every cached statement's cost.
     qsizetype size = 0;
     for (const Token& t : tokens)
-        size += t.text.size() + 3;
-    key.reserve(size);
+        size += t.text.size() + 4;
+    QString key(size, Qt::Uninitialized);
+    QChar* out = key.data();
     for (int i = 0; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
-        key += QChar(u'0' + t.kind);
+        *out++ = QChar(char16_t(u'0' + t.kind));
         if (const LiteralClass c = literalClass(t); c != NotPlain) {
             if (t.national)
-                key += QLatin1Char('N');
-            key += c == DateText ? QLatin1String("D?") : QLatin1String("?");
+                *out++ = QLatin1Char('N');
+            if (c == DateText)
+                *out++ = QLatin1Char('D');
+            *out++ = QLatin1Char('?');
             plain->append(i);
         } else {
-            key += t.text;
+            std::copy(t.text.cbegin(), t.text.cend(), out);
+            out += t.text.size();
         }
-        key += QChar(1);
+        *out++ = QChar(1);
     }
+    key.truncate(out - key.constData());
     return key;
 }
 
