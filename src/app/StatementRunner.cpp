@@ -75,11 +75,20 @@ void appendUtf8(std::string& out, const QString& text)
     out.append(utf8.constData(), size_t(utf8.size()));
 }
 
-// A Latin-1 text in UTF-8, escaped as format() escapes it.
+// A Latin-1 text in UTF-8, escaped as format() escapes it. Runs of characters that stand for
+// themselves go in one append: a byte at a time was a third of printing a listing.
 void appendLatin1(std::string& out, QLatin1StringView text)
 {
-    for (const char ch : text) {
-        const uchar c = uchar(ch);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* run = p;
+        while (p < end && uchar(*p) < 0x80 && *p != '\\' && *p != '\t' && *p != '\n' && *p != '\r')
+            ++p;
+        out.append(run, size_t(p - run));
+        if (p == end)
+            return;
+        const uchar c = uchar(*p++);
         switch (c) {
         case '\\':
             out.append("\\\\", 2);
@@ -94,12 +103,8 @@ void appendLatin1(std::string& out, QLatin1StringView text)
             out.append("\\r", 2);
             break;
         default:
-            if (c < 0x80) {
-                out.push_back(char(c));
-            } else {
-                out.push_back(char(0xC0 | (c >> 6)));
-                out.push_back(char(0x80 | (c & 0x3F)));
-            }
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
         }
     }
 }
