@@ -205,8 +205,12 @@ bool EmbeddedEngine::open(DbError* error)
     // every call: a listing of a million rows makes tens of millions of them.
     int rc =
         sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // A page cache of 8 MiB instead of SQLite's 2: the users list reads its table in the order of its
+    // name index, and a table larger than the cache was read again and again from the file.
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, "PRAGMA busy_timeout=5000; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;",
+        rc = sqlite3_exec(db,
+                          "PRAGMA busy_timeout=5000; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL; "
+                          "PRAGMA cache_size=-8192;",
                           nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK && !isCatalogue())
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
