@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QTextStream>
 
+#include <array>
 #include <charconv>
 
 namespace StatementRunner {
@@ -79,11 +80,17 @@ void appendUtf8(std::string& out, const QString& text)
 // themselves go in one append: a byte at a time was a third of printing a listing.
 void appendLatin1(std::string& out, QLatin1StringView text)
 {
+    static const auto standsForItself = [] {
+        std::array<bool, 256> plain{};
+        for (int c = 0; c < 0x80; ++c)
+            plain[size_t(c)] = c != '\\' && c != '\t' && c != '\n' && c != '\r';
+        return plain;
+    }();
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end) {
         const char* run = p;
-        while (p < end && uchar(*p) < 0x80 && *p != '\\' && *p != '\t' && *p != '\n' && *p != '\r')
+        while (p < end && standsForItself[uchar(*p)])
             ++p;
         out.append(run, size_t(p - run));
         if (p == end)

@@ -38,6 +38,7 @@ struct Column
     // Short texts seen lately, by hash: a repeated one (a user, a system name) is held once.
     // Each entry is where the text starts times two, plus one when it is UTF-16; -1 when empty.
     QList<qint64> recent;
+    bool shareRepeats = true;
     static constexpr qsizetype recentSize = 4096;
     static constexpr qsizetype shortText = 64;
 
@@ -109,7 +110,7 @@ struct Column
             return;
         }
         qint64* slot = nullptr;
-        if (n <= shortText) {
+        if (shareRepeats && n <= shortText) {
             if (recent.isEmpty())
                 recent.fill(-1, recentSize);
             slot = recent.data() + (qHash(QByteArrayView(text, n)) & (recentSize - 1));
@@ -148,7 +149,7 @@ struct Column
         const qsizetype n = s.size();
         const auto* units = reinterpret_cast<const char16_t*>(s.utf16());
         qint64* slot = nullptr;
-        if (n <= shortText) {
+        if (shareRepeats && n <= shortText) {
             if (recent.isEmpty())
                 recent.fill(-1, recentSize);
             slot = recent.data() + (qHash(QStringView(s)) & (recentSize - 1));
@@ -325,6 +326,7 @@ struct RowStore::Data : QSharedData
     QList<Column> columns;
     qsizetype reserved = 0;
     int cursor = 0; // the next cell of a row built cell by cell
+    bool shareRepeats = true;
 
     Column& next()
     {
@@ -336,6 +338,7 @@ struct RowStore::Data : QSharedData
     void addColumn()
     {
         Column c;
+        c.shareRepeats = shareRepeats;
         c.kinds.reserve(size_t(qMax(rows, reserved)));
         c.numbers.reserve(size_t(qMax(rows, reserved)) * 4);
         c.kinds.assign(size_t(rows), char(Kind::Absent));
@@ -468,7 +471,33 @@ void RowStore::reserve(qsizetype rows)
 
 void RowStore::clear()
 {
+    const bool share = d->shareRepeats;
     d = new Data;
+    d->shareRepeats = share;
+}
+
+void RowStore::clearKeepingRoom()
+{
+    if (d->ref.loadRelaxed() != 1)
+        return clear(); // another store holds these rows: they stay as they are
+    Data& data = *d;
+    data.rows = 0;
+    data.cursor = 0;
+    for (Column& c : data.columns) {
+        c.kinds.clear();
+        c.numbers.clear();
+        c.wide = false;
+        c.texts.clear();
+        c.others.clear();
+        c.recent.clear();
+    }
+}
+
+void RowStore::setRepeatsShared(bool on)
+{
+    d->shareRepeats = on;
+    for (auto& c : d->columns)
+        c.shareRepeats = on;
 }
 
 void RowStore::beginRow()

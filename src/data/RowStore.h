@@ -74,7 +74,13 @@ public:
     void reserve(qsizetype rows);
     // Gives back the room kept for more rows (once they are all in).
     void squeeze();
-    void clear();
+    void clear(); // keeps the setting of setRepeatsShared
+    // Empties the store and keeps the room its columns had: the next batch of as many rows grows
+    // nothing. Same as clear() when another store shares these rows.
+    void clearKeepingRoom();
+    // Whether a short text repeated in a column is held once (the default). A batch of rows that is
+    // printed and dropped gains nothing from it and pays a hash for every text.
+    void setRepeatsShared(bool on);
 
     // A row cell by cell, without a QVariant per cell: beginRow, one add per cell in column order,
     // endRow. What each add holds reads back as the QVariant named.

@@ -91,39 +91,64 @@ private slots:
         QFETCH(QVariant, value);
         // The value first in a column, after texts and numbers of its own column, and in a row of
         // its own; then again after the column had to hold 8-byte numbers.
-        RowStore store;
-        store.append({value, QStringLiteral("a")});
-        store.append({QStringLiteral("€uro"), value, qlonglong(5)});
-        store.append({qlonglong(3), QStringLiteral("Ñ"), value});
-        store.append({value});
-        store.append({qlonglong(1) << 50, 2.5, QVariant()});
-        store.append({value, value, value});
         const QList<QVariantList> want{{value, QStringLiteral("a")},
                                        {QStringLiteral("€uro"), value, qlonglong(5)},
                                        {qlonglong(3), QStringLiteral("Ñ"), value},
                                        {value},
                                        {qlonglong(1) << 50, 2.5, QVariant()},
-                                       {value, value, value}};
-        QCOMPARE(store.size(), want.size());
-        for (int r = 0; r < want.size(); ++r) {
-            QCOMPARE(store.rowWidth(r), want[r].size());
-            const QVariantList got = store.row(r);
-            QCOMPARE(got.size(), want[r].size());
-            for (int c = 0; c < want[r].size(); ++c) {
-                requireSame(got[c], want[r][c]);
-                requireSame(store.cell(r, c), want[r][c]);
-                if (want[r][c].typeId() == QMetaType::QString && !want[r][c].toString().isNull())
-                    QCOMPARE(store.text(r, c).toString(), want[r][c].toString());
-                else
-                    QVERIFY(store.text(r, c).isNull());
+                                       {value, value, value},
+                                       {QStringLiteral("a"), QStringLiteral("€uro"), QStringLiteral("Ñ")}};
+        const auto fill = [&](RowStore& store) {
+            for (const QVariantList& row : want)
+                store.append(row);
+        };
+        const auto check = [&](const RowStore& store) {
+            QCOMPARE(store.size(), want.size());
+            for (int r = 0; r < want.size(); ++r) {
+                QCOMPARE(store.rowWidth(r), want[r].size());
+                const QVariantList got = store.row(r);
+                QCOMPARE(got.size(), want[r].size());
+                for (int c = 0; c < want[r].size(); ++c) {
+                    requireSame(got[c], want[r][c]);
+                    requireSame(store.cell(r, c), want[r][c]);
+                    if (want[r][c].typeId() == QMetaType::QString && !want[r][c].toString().isNull())
+                        QCOMPARE(store.text(r, c).toString(), want[r][c].toString());
+                    else
+                        QVERIFY(store.text(r, c).isNull());
+                }
             }
-        }
-        // A copy gives back the same; the list form too.
+            // The list form gives back the same.
+            const QList<QVariantList> list = store.toList();
+            QCOMPARE(list.size(), want.size());
+            for (int r = 0; r < want.size(); ++r)
+                for (int c = 0; c < want[r].size(); ++c)
+                    requireSame(list[r][c], want[r][c]);
+        };
+        RowStore store;
+        fill(store);
+        check(store);
+        // Emptied while a copy shares the rows: the copy keeps them; filled again, the same.
         const RowStore copy = store;
-        QCOMPARE(copy.toList().size(), want.size());
-        for (int r = 0; r < want.size(); ++r)
-            for (int c = 0; c < want[r].size(); ++c)
-                requireSame(copy.toList()[r][c], want[r][c]);
+        store.clearKeepingRoom();
+        QCOMPARE(store.size(), 0);
+        check(copy);
+        fill(store);
+        check(store);
+        // Emptied in place, its room kept: no trace of the rows before.
+        store.clearKeepingRoom();
+        QCOMPARE(store.size(), 0);
+        store.append({QStringLiteral("otra"), qlonglong(1) << 60});
+        store.clearKeepingRoom();
+        fill(store);
+        check(store);
+        // Repeated texts not shared (a printed batch): the same values.
+        RowStore batch;
+        batch.setRepeatsShared(false);
+        fill(batch);
+        check(batch);
+        batch.clear();
+        fill(batch);
+        check(batch);
     }
 
     // Rows of different widths keep their own width; cells past a row's end read as null.

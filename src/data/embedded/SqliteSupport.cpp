@@ -643,6 +643,7 @@ bool runPrepared(sqlite3* db, sqlite3_stmt* st, const QVariantList& binds, Resul
     // Rows in batches for a sink that takes them so; kept rows go straight into the result.
     const bool batches = sink && sink->rows;
     RowStore batch;
+    batch.setRepeatsShared(false);
     RowStore& target = sink ? batch : result->rows;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         if (sink && !batches) {
@@ -661,7 +662,7 @@ bool runPrepared(sqlite3* db, sqlite3_stmt* st, const QVariantList& binds, Resul
         if (batches && batch.size() >= 512) {
             handed += batch.size();
             sink->rows(batch);
-            batch.clear();
+            batch.clearKeepingRoom();
         }
     }
     // Rows stepped before a failure are still handed over, as one by one they would have been.
