@@ -3,7 +3,8 @@
 # figure, ours, peer, ratio (ours : peer), peak memory of each. Times are medians of several runs.
 #   bench/run.sh            the scale demo: 20,000 users, 200,000 employees, 1,000,000 audit rows
 #   bench/run.sh --quick    a tenth of that, fewer runs: to try the script
-#   RUNS=N bench/run.sh     N runs per figure instead of 5 (3 quick)
+#   RUNS=N bench/run.sh     N runs per figure instead of 5 (3 quick); four times N for the figures of
+#                           a fraction of a second
 # The demo is made once into bench/.data/<size>/ and kept. Needs hyperfine, sqlite3, /usr/bin/time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -77,11 +78,14 @@ rows=()
 add() { rows+=("$1|$2|$3|$4|$5|$6|$7|$8"); }
 compare() { # figure, goal, our command line, peer command line [, prepare]: each run by bash
   local figure=$1 goal=$2 prepare=${5:-true}
+  # Figures of a fraction of a second swing most on a shared machine: they get four times the runs.
+  local n=$runs
+  [ "${FAST:-0}" = 1 ] && n=$((runs * 4))
   local ours="$work/ours.sh" peer="$work/peer.sh"
   printf '%s\n' "$3" >"$ours"
   printf '%s\n' "$4" >"$peer"
   echo "measuring: $figure" >&2
-  hyperfine -N --style none --warmup 1 --runs "$runs" --prepare "$prepare" --export-json "$work/h.json" \
+  hyperfine -N --style none --warmup 1 --runs "$n" --prepare "$prepare" --export-json "$work/h.json" \
     "bash $ours" "bash $peer" >/dev/null
   local a b
   a=$(median "$work/h.json" 0) b=$(median "$work/h.json" 1)
@@ -108,7 +112,7 @@ compare "--sql select * from bitacora > file ($audit rows)" "<= 1.5; <= 50 MiB" 
 today=$(date +%Y-%m-%d)
 lista="SELECT u.usuario, u.descripcion, u.expiracion, u.email, CASE WHEN u.activo = 0 THEN 'Desactivado' WHEN u.expiracion COLLATE NOCASE < '$today' THEN 'Expirado' ELSE ifnull(u.motivoCambio, '') END, CASE WHEN u.bloqueadoPorIntentos COLLATE NOCASE = '1' THEN 'Si' ELSE 'No' END, CASE WHEN (u.activo <> 0 AND (u.expiracion IS NULL OR u.expiracion COLLATE NOCASE >= '$today')) THEN 'Si' ELSE 'No' END FROM usuarios u ORDER BY u.usuario COLLATE NOCASE;"
 printf '%s\n' "$lista" >"$work/lista.sql"
-compare "exec usuariosListaInicial '',0 ($users users)" "<= 2" \
+FAST=1 compare "exec usuariosListaInicial '',0 ($users users)" "<= 2" \
   "\"$app\" --sql \"exec usuariosListaInicial '',0\" > $out" \
   "sqlite3 -tabs \"$dbfile\" < $work/lista.sql > $out"
 
@@ -129,7 +133,7 @@ add "grid filter, one keystroke ($filterRows rows; in-process medians)" "$fo ms"
   "$(python3 -c "print(f'{$fo/$fp:.2f}')")" "-" "-" "-" "<= 3"
 
 "$insertsBench" script "$inserts" >"$work/inserts.sql"
-compare "$inserts inserts through DataSource, one transaction" "<= 3" \
+FAST=1 compare "$inserts inserts through DataSource, one transaction" "<= 3" \
   "\"$insertsBench\" $inserts" \
   "sqlite3 \"$cache/peer.sqlite\" < $work/inserts.sql"
 
@@ -138,7 +142,7 @@ compare "demo generator ($audit audit rows)" "<= 3" \
   "mkdir -p $work/imp && for s in $cache/import/*.sql; do sqlite3 $work/imp/\$(basename \$s .sql).sqlite < \$s; done" \
   "rm -rf $work/gen $work/imp"
 
-compare "start to log-in window shown (offscreen)" "<= 1.5" "\"$bench\" login" "\"$minimal\""
+FAST=1 compare "start to log-in window shown (offscreen)" "<= 1.5" "\"$bench\" login" "\"$minimal\""
 
 cd "$root"
 printf '\nmachine: %s cores, load average %s (shared: other builds may run alongside)\n\n' \
