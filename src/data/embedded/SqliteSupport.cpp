@@ -492,29 +492,24 @@ QDateTime parseDateTime(const QString& text)
 QString canonicalDateTime(const QDate& d, const QTime& t)
 {
     // Written by hand for the years of four digits: the date triggers write one per stored row.
-    if (!d.isValid() || !t.isValid() || d.year() < 1000 || d.year() > 9999)
-        return QDateTime(d, t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (!d.isValid() || !t.isValid())
+        return {};
+    if (d.year() < 1000 || d.year() > 9999)
+        return d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+               t.toString(QStringLiteral("HH:mm:ss.zzz"));
     QString text(23, Qt::Uninitialized);
+    const int fields[][2] = {{d.year(), 4},   {d.month(), 2},  {d.day(), 2}, {t.hour(), 2},
+                             {t.minute(), 2}, {t.second(), 2}, {t.msec(), 3}};
+    const char16_t before[] = u"\0-- ::.";
     QChar* out = text.data();
-    const auto put = [&out](int value, int width) {
-        for (int i = width - 1; i >= 0; --i, value /= 10)
-            out[i] = QChar(u'0' + value % 10);
-        out += width;
-    };
-    const auto mark = [&out](char16_t c) { *out++ = QChar(c); };
-    put(d.year(), 4);
-    mark(u'-');
-    put(d.month(), 2);
-    mark(u'-');
-    put(d.day(), 2);
-    mark(u' ');
-    put(t.hour(), 2);
-    mark(u':');
-    put(t.minute(), 2);
-    mark(u':');
-    put(t.second(), 2);
-    mark(u'.');
-    put(t.msec(), 3);
+    for (int f = 0; f < 7; ++f) {
+        if (f > 0)
+            *out++ = QChar(before[f]);
+        int value = fields[f][0];
+        for (int i = fields[f][1] - 1; i >= 0; --i, value /= 10)
+            out[i] = QChar(char16_t(u'0' + value % 10));
+        out += fields[f][1];
+    }
     return text;
 }
 
