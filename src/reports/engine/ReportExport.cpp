@@ -163,21 +163,27 @@ bool csv(const DataSet& data, const QString& path, QString* error, const Progres
 
 // libxlsxwriter is loaded when the first workbook is written: with it come libcrypto and minizip, which
 // every start of the program would otherwise map and relocate for an export most sessions never make.
+// The functions used, named once: each becomes a member of XlsxLibrary and is looked up by its name.
+#define ZV_XLSX_FUNCTIONS(F)                                                                                 \
+    F(workbook_new_opt)                                                                                      \
+    F(workbook_add_worksheet)                                                                                \
+    F(workbook_add_format)                                                                                   \
+    F(workbook_close)                                                                                        \
+    F(format_set_bold)                                                                                       \
+    F(format_set_bg_color)                                                                                   \
+    F(format_set_num_format)                                                                                 \
+    F(worksheet_write_string)                                                                                \
+    F(worksheet_write_number)                                                                                \
+    F(worksheet_write_datetime)                                                                              \
+    F(worksheet_set_column)                                                                                  \
+    F(worksheet_freeze_panes)                                                                                \
+    F(lxw_strerror)
+
 struct XlsxLibrary
 {
-    decltype(&::workbook_new_opt) workbook_new_opt = nullptr;
-    decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
-    decltype(&::workbook_add_format) workbook_add_format = nullptr;
-    decltype(&::workbook_close) workbook_close = nullptr;
-    decltype(&::format_set_bold) format_set_bold = nullptr;
-    decltype(&::format_set_bg_color) format_set_bg_color = nullptr;
-    decltype(&::format_set_num_format) format_set_num_format = nullptr;
-    decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
-    decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
-    decltype(&::worksheet_write_datetime) worksheet_write_datetime = nullptr;
-    decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
-    decltype(&::worksheet_freeze_panes) worksheet_freeze_panes = nullptr;
-    decltype(&::lxw_strerror) lxw_strerror = nullptr;
+#define ZV_MEMBER(name) decltype(&::name) name = nullptr;
+    ZV_XLSX_FUNCTIONS(ZV_MEMBER)
+#undef ZV_MEMBER
     QString problem; // why it cannot be used; empty when it can
 };
 
@@ -195,20 +201,8 @@ const XlsxLibrary& xlsxLibrary()
             *function = reinterpret_cast<std::remove_pointer_t<decltype(function)>>(library.resolve(name));
             all = all && *function;
         };
-#define ZV_TAKE(name) take(&x.name, #name)
-        ZV_TAKE(workbook_new_opt);
-        ZV_TAKE(workbook_add_worksheet);
-        ZV_TAKE(workbook_add_format);
-        ZV_TAKE(workbook_close);
-        ZV_TAKE(format_set_bold);
-        ZV_TAKE(format_set_bg_color);
-        ZV_TAKE(format_set_num_format);
-        ZV_TAKE(worksheet_write_string);
-        ZV_TAKE(worksheet_write_number);
-        ZV_TAKE(worksheet_write_datetime);
-        ZV_TAKE(worksheet_set_column);
-        ZV_TAKE(worksheet_freeze_panes);
-        ZV_TAKE(lxw_strerror);
+#define ZV_TAKE(name) take(&x.name, #name);
+        ZV_XLSX_FUNCTIONS(ZV_TAKE)
 #undef ZV_TAKE
         if (!all)
             x.problem = QStringLiteral("%1 no es la versión esperada").arg(library.fileName());
@@ -216,6 +210,7 @@ const XlsxLibrary& xlsxLibrary()
     }();
     return loaded;
 }
+#undef ZV_XLSX_FUNCTIONS
 
 bool xlsx(const DataSet& data, const QString& path, QString* error, const Progress& progress)
 {
