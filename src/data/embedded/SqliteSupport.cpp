@@ -128,24 +128,24 @@ QString valueAsDateText(sqlite3_value* v)
     return textArg(v);
 }
 
+void resultStoredDate(sqlite3_context* ctx, sqlite3_value* v, bool withTime)
+{
+    if (sqlite3_value_type(v) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const QString stored = storedDateText(valueAsDateText(v), withTime);
+    if (stored.isNull())
+        return sqlite3_result_null(ctx);
+    resultText(ctx, stored);
+}
+
 void fnDateTime(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
-        return sqlite3_result_null(ctx);
-    const DateTimeParts dt = readDateTime(valueAsDateText(argv[0]));
-    if (!dt.isValid())
-        return sqlite3_result_null(ctx);
-    resultText(ctx, canonicalDateTime(dt.date, dt.time));
+    resultStoredDate(ctx, argv[0], true);
 }
 
 void fnDate(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
-        return sqlite3_result_null(ctx);
-    const DateTimeParts dt = readDateTime(valueAsDateText(argv[0]));
-    if (!dt.isValid())
-        return sqlite3_result_null(ctx);
-    resultText(ctx, canonicalDate(dt.date));
+    resultStoredDate(ctx, argv[0], false);
 }
 
 QString bareObjectName(QString name)
@@ -487,6 +487,14 @@ QDateTime parseDateTime(const QString& text)
 {
     const DateTimeParts parts = readDateTime(text);
     return parts.isValid() ? QDateTime(parts.date, parts.time) : QDateTime();
+}
+
+QString storedDateText(const QString& text, bool withTime)
+{
+    const DateTimeParts when = readDateTime(text);
+    if (!when.isValid())
+        return {};
+    return withTime ? canonicalDateTime(when.date, when.time) : canonicalDate(when.date);
 }
 
 QString canonicalDateTime(const QDate& d, const QTime& t)

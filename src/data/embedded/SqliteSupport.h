@@ -35,6 +35,9 @@ DateTimeParts readDateTime(const QString& text);
 // The same as a local QDateTime; a null one when the text is no date or names a time the machine's
 // time zone skips.
 QDateTime parseDateTime(const QString& text);
+// A text that reads as a date in the stored form of a date (withTime false) or a date-time; a null
+// text when it is no date.
+QString storedDateText(const QString& text, bool withTime);
 QString canonicalDateTime(const QDate& date, const QTime& time);
 QString canonicalDateTime(const QDateTime& value);
 QString canonicalDate(const QDate& value);

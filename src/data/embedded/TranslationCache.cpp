@@ -52,11 +52,7 @@ QString rendered(const Token& t)
 // date or a date-time.
 QString writtenValue(const Token& t, char form)
 {
-    if (form == kAsWritten)
-        return t.value;
-    const sqlite::DateTimeParts when = sqlite::readDateTime(t.value);
-    return form == kAsDateTime ? sqlite::canonicalDateTime(when.date, when.time)
-                               : sqlite::canonicalDate(when.date);
+    return form == kAsWritten ? t.value : sqlite::storedDateText(t.value, form == kAsDateTime);
 }
 
 QString renderedAs(const Token& t, char form)

@@ -312,11 +312,8 @@ void convert(Item& literal, int kind)
 {
     if (!literal.isString || literal.bare.trimmed().isEmpty())
         return;
-    const sqlite::DateTimeParts when = sqlite::readDateTime(literal.bare);
-    if (!when.isValid())
-        return;
-    literal.text = sqlite::quoteText(kind == 2 ? sqlite::canonicalDateTime(when.date, when.time)
-                                               : sqlite::canonicalDate(when.date));
+    if (const QString stored = sqlite::storedDateText(literal.bare, kind == 2); !stored.isNull())
+        literal.text = sqlite::quoteText(stored);
 }
 
 void rewriteDateLiterals(QList<Item>* items, const TranslationHooks& hooks)
