@@ -21,6 +21,8 @@ public:
     QVariantList row(int row) const { return m_rows.row(row - 1); } // 0-based inside the row
 
     QList<QVariantList> rows() const { return m_rows.toList(); }
+    // One cell changed in place (copies made before keep the old value).
+    void setAt(int row, int column, const QVariant& value) { m_rows.setCell(row - 1, column - 1, value); }
     const RowStore& store() const { return m_rows; }
 
 private:

@@ -150,8 +150,48 @@ bool DemoBuilder::catalogue()
     return true;
 }
 
+QList<int> DemoBuilder::employeeShares() const
+{
+    QList<int> shares;
+    int assigned = 0;
+    for (const demo::Company& c : demo::companies()) {
+        shares << int(qlonglong(m_sizes.employees) * c.peso / 100);
+        assigned += shares.last();
+    }
+    shares[0] += m_sizes.employees - assigned;
+    return shares;
+}
+
+QList<demo::CostCentre> DemoBuilder::centresOf(int company) const
+{
+    return m_centres.value(company);
+}
+
+void DemoBuilder::makeCentres()
+{
+    // The catalogue's few centres, and for a demo larger than the default about one more per dozen
+    // employees, named after the catalogue's (one in six not in use), so the profile editor's large
+    // cases can be tried.
+    const auto& list = demo::companies();
+    const QList<int> shares = employeeShares();
+    for (int ci = 0; ci < list.size(); ++ci) {
+        QList<demo::CostCentre> centres = list[ci].centros;
+        const int wanted = m_sizes.employees > defaultEmployees ? shares[ci] / 12 : 0;
+        const qsizetype base = centres.size();
+        for (int n = 1; centres.size() < wanted; ++n) {
+            demo::CostCentre extra = list[ci].centros[(n - 1) % base];
+            extra.centro += QStringLiteral("-%1").arg(n, 5, 10, QLatin1Char('0'));
+            extra.nombre += QStringLiteral(" %1").arg(n);
+            extra.enUso = n % 6 != 0;
+            centres.append(extra);
+        }
+        m_centres.insert(list[ci].empresa, centres);
+    }
+}
+
 bool DemoBuilder::companies()
 {
+    makeCentres();
     BulkInserter empresas(m_db,
                           QStringLiteral("INSERT INTO empresas (empresa, nombre_empresa, registro_patronal,"
                                          " referencia, rfc) VALUES (?, ?, ?, ?, ?)"));
@@ -170,7 +210,7 @@ bool DemoBuilder::companies()
         for (const auto& [tipo, nombre] : types)
             if (tipo == 0 || c.tiposNomina.contains(tipo))
                 nominas.insert({c.empresa, tipo, nombre});
-        for (const demo::CostCentre& cc : c.centros)
+        for (const demo::CostCentre& cc : centresOf(c.empresa))
             centros.insert(
                 {c.empresa, cc.centro, cc.nombre, cc.enUso ? QStringLiteral("S") : QStringLiteral("N")});
         for (const QString& r : demo::reports())
@@ -189,13 +229,7 @@ bool DemoBuilder::employees()
                                     " estatus, email, tiponom, fechaIngreso, fechaBaja)"
                                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const auto& list = demo::companies();
-    QList<int> shares;
-    int assigned = 0;
-    for (const demo::Company& c : list) {
-        shares << int(qlonglong(m_sizes.employees) * c.peso / 100);
-        assigned += shares.last();
-    }
-    shares[0] += m_sizes.employees - assigned;
+    const QList<int> shares = employeeShares();
 
     const QStringList male = demo::maleNames();
     const QStringList female = demo::femaleNames();
@@ -207,14 +241,15 @@ bool DemoBuilder::employees()
     m_employees.reserve(m_sizes.employees);
     for (int ci = 0; ci < list.size(); ++ci) {
         const demo::Company& company = list[ci];
+        const QList<demo::CostCentre> centres = centresOf(company.empresa);
         // Centres in use hold most of the people.
         QList<int> centreDraw;
-        for (int k = 0; k < company.centros.size(); ++k)
-            for (int w = 0; w < (company.centros[k].enUso ? 4 : 1); ++w)
+        for (int k = 0; k < centres.size(); ++k)
+            for (int w = 0; w < (centres[k].enUso ? 4 : 1); ++w)
                 centreDraw << k;
         for (int n = 0; n < shares[ci]; ++n) {
             const int codigo = 1001 + n;
-            const demo::CostCentre& centre = company.centros[m_random.pick(centreDraw)];
+            const demo::CostCentre& centre = centres[m_random.pick(centreDraw)];
             const QString first = m_random.chance(55) ? m_random.pick(male) : m_random.pick(female);
             const QString s1 = m_random.pick(surnames);
             const QString s2 = m_random.pick(surnames);
@@ -291,7 +326,7 @@ bool DemoBuilder::profiles()
         return codes;
     }();
     for (const demo::Company& c : demo::companies()) {
-        for (const demo::CostCentre& cc : c.centros) {
+        for (const demo::CostCentre& cc : centresOf(c.empresa)) {
             centro.insert({cc.centro, 1, c.empresa});
             if (c.empresa == 3)
                 centro.insert({cc.centro, 9, c.empresa});

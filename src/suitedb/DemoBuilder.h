@@ -43,6 +43,11 @@ private:
         bool active = true;
     };
 
+    // Each company's part of the employees asked for.
+    QList<int> employeeShares() const;
+    void makeCentres();
+    QList<demo::CostCentre> centresOf(int company) const;
+
     bool catalogue();
     bool companies();
     bool employees();
@@ -75,8 +80,9 @@ private:
         bool active;
     };
     QList<Employee> m_employees;
-    QList<Person> m_people;                // every user, the dozen first
-    QHash<QString, QStringList> m_holders; // system code -> users holding one of its profiles
+    QList<Person> m_people;                        // every user, the dozen first
+    QHash<QString, QStringList> m_holders;         // system code -> users holding one of its profiles
+    QHash<int, QList<demo::CostCentre>> m_centres; // company -> its cost centres
 };
 
 } // namespace suitedb

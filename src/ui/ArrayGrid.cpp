@@ -154,6 +154,11 @@ void ArrayGrid::SetArray(const RowArray& rows)
     m_lastRow = currentRow();
 }
 
+void ArrayGrid::setValue(int row, int column, const QVariant& value)
+{
+    m_model->setValue(row, column, value);
+}
+
 const RowArray& ArrayGrid::array() const
 {
     return m_model->rows();

@@ -26,6 +26,9 @@ public:
     // left them. No currentRowChanged: the program changed the rows, not the user.
     void SetArray(const RowArray& rows);
     const RowArray& array() const;
+    // One cell changed in place (a mark toggled): the order shown, the current row and the scroll
+    // position stay; the rows are not sorted or filtered again until the user asks.
+    void setValue(int row, int column, const QVariant& value);
 
     // The current row's value in `column`; null without a current row.
     QVariant GetValue(int column) const;

@@ -17,6 +17,15 @@ void ArrayModel::setRows(const RowArray& rows)
     endResetModel();
 }
 
+void ArrayModel::setValue(int row, int column, const QVariant& value)
+{
+    if (row < 1 || row > m_rows.count() || column < 1 || column > m_rows.columnCount())
+        return;
+    m_rows.setAt(row, column, value);
+    const QModelIndex cell = index(row - 1, column - 1);
+    emit dataChanged(cell, cell);
+}
+
 void ArrayModel::setColumns(const QList<GridColumn>& columns)
 {
     beginResetModel();

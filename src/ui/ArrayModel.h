@@ -30,6 +30,8 @@ public:
 
     void setRows(const RowArray& rows);
     const RowArray& rows() const { return m_rows; }
+    // One cell (1-based) changed in place: the rows are not reset, so nothing moves.
+    void setValue(int row, int column, const QVariant& value);
 
     // Without columns the grid shows every column of the array under an empty header.
     void setColumns(const QList<GridColumn>& columns);

@@ -3,6 +3,7 @@
 #include "Icons.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QProxyStyle>
 #include <QRegularExpressionValidator>
 #include <QStyle>
@@ -182,6 +183,18 @@ Button::Button(QWidget* parent, const QString& name, const QString& text, const 
     Controls::place(this, name, bounds);
     setAutoDefault(false);
     setDefault(false);
+}
+
+void Button::keyPressEvent(QKeyEvent* event)
+{
+    // Not auto-default, Qt would hand Enter on to the window, whose own meaning of Enter ("Aceptar" in
+    // the pickers) would run instead of the button the user is on.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        event->accept();
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 namespace {

@@ -135,12 +135,16 @@ private:
     int m_step = 1;
 };
 
-// A push button that never becomes a window's default button (Enter in a field presses nothing).
+// A push button that never becomes a window's default button (Enter in a field presses nothing). Enter
+// on the button itself presses it, as Space does.
 class Button : public QPushButton
 {
     Q_OBJECT
 public:
     Button(QWidget* parent, const QString& name, const QString& text, const QRect& bounds);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A button with a picture of our icon set beside its caption (or alone when there is none). A caption

@@ -27,11 +27,17 @@ void RowFilterProxy::setSourceModel(QAbstractItemModel* model)
         });
         connect(m_model, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex& from, const QModelIndex& to) {
-                    // Only whole columns change in place (a picture rule set): no row moves.
-                    m_texts.remove(from.column());
-                    if (!m_shown.isEmpty())
-                        emit dataChanged(index(0, from.column()),
-                                         index(int(m_shown.size()) - 1, to.column()));
+                    // A cell or a whole column changed in place (a mark toggled, a picture rule set): no
+                    // row moves, nor is sorted or filtered again, until the user asks.
+                    for (int c = from.column(); c <= to.column(); ++c)
+                        m_texts.remove(c);
+                    if (m_shown.isEmpty())
+                        return;
+                    const int shownAt = from.row() == to.row() ? proxyRow(from.row()) : -1;
+                    if (from.row() == to.row() && shownAt < 0)
+                        return;
+                    emit dataChanged(index(shownAt < 0 ? 0 : shownAt, from.column()),
+                                     index(shownAt < 0 ? int(m_shown.size()) - 1 : shownAt, to.column()));
                 });
         connect(m_model, &QAbstractItemModel::headerDataChanged, this,
                 &QAbstractItemModel::headerDataChanged);
@@ -207,6 +213,17 @@ void RowFilterProxy::orderRows()
         break;
     }
     case KeyKind::Text: {
+        if (m_model->isImageColumn(column)) {
+            // A picture shows no text: its rows sort by the value it pictures (a mark), so that rows
+            // showing the same picture come together.
+            QVector<QString> keys(rows);
+            for (int r = 0; r < rows; ++r)
+                keys[r] = m_model->value(r, column).toString();
+            std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+                return descending ? keys[b] < keys[a] : keys[a] < keys[b];
+            });
+            break;
+        }
         const ColumnText& ct = columnText(column);
         auto cell = [&ct](int r) {
             return QStringView(ct.text).mid(ct.start[r], ct.start[r + 1] - ct.start[r]);

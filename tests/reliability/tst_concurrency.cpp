@@ -181,7 +181,8 @@ private slots:
         QVERIFY(s.ready);
         QVERIFY(s.addUser(QStringLiteral("ADMINISTRADOR"), QStringLiteral("Admin#2025")));
         QVERIFY(s.addUser(QStringLiteral("COMUN"), QStringLiteral("Clave#2025")));
-        QVERIFY(s.setPolicy(SuiteFixture::Policy{}));
+        // No policy yet: both administrators' first saves find none, and only one may insert it.
+        QVERIFY(s.exec(QStringLiteral("delete from ctrl_usuarios")));
         // The profile whose cost centres both save, and the portal profile both fill and empty.
         QVERIFY(s.exec(QStringLiteral("insert into sistema values ('NM', 'NOMINA')")));
         QVERIFY(s.exec(QStringLiteral("insert into sistema values ('TP', 'PORTAL DEL TRABAJADOR')")));

@@ -118,8 +118,13 @@ private slots:
         w->BtnGuardar->click();
         QCOMPARE(texts(MessageBox::takeShown()), QStringList{"Datos Guardados"});
         QStringList sent = s->log.take();
-        QCOMPARE(sent[0], QStringLiteral(" Select count(*) from ctrl_usuarios "));
-        QCOMPARE(sent[1],
+        // The count and the insert in one transaction, the count holding its lock to the end: two
+        // administrators saving the first policy at once cannot both insert.
+        QCOMPARE(sent.mid(0, 2),
+                 (QStringList{"BEGIN TRAN", " Select count(*) from ctrl_usuarios with (updlock, "
+                                            "holdlock) "}));
+        QCOMPARE(sent[3], QStringLiteral("COMMIT"));
+        QCOMPARE(sent[2],
                  QStringLiteral(
                      " insert into ctrl_usuarios (dias_vigencia,longitud_password,  rotacion_password,"
                      "requiere_numeros,dias_aviso, especiales, mayusculas, minusculas,  intentos, "
@@ -134,7 +139,7 @@ private slots:
         w->BtnGuardar->click();
         QCOMPARE(texts(MessageBox::takeShown()), QStringList{"Datos Guardados"});
         sent = s->log.take();
-        QCOMPARE(sent[1],
+        QCOMPARE(sent[2],
                  QStringLiteral("update ctrl_usuarios set  dias_vigencia=90, longitud_password=8, "
                                 "rotacion_password=3, requiere_numeros=1, especiales=1, mayusculas=1, "
                                 "minusculas=1, intentos=3, tiempoDeBloqueo=15, bloqueaAdmin=1, "
@@ -300,7 +305,7 @@ private slots:
         s->log.take();
         w->BtnGuardar->click();
         QCOMPARE(texts(MessageBox::takeShown()), QStringList{"Datos Guardados"});
-        QVERIFY(s->log.statements[1].startsWith(QLatin1String("update ctrl_usuarios set  dias_vigencia=7,")));
+        QVERIFY(s->log.statements[2].startsWith(QLatin1String("update ctrl_usuarios set  dias_vigencia=7,")));
         QCOMPARE(stored()[0], QStringLiteral("7"));
         QCOMPARE(stored()[12], QStringLiteral("srv'; delete from usuarios; --"));
         QCOMPARE(s->count(QStringLiteral("usuarios")), 1);
@@ -349,6 +354,10 @@ private slots:
         QTest::addColumn<QStringList>("messages"); // the window's own, in order
         QTest::addColumn<bool>("savedAfter");
         QTest::newRow("the update") << "update ctrl_usuarios" << QList<int>{MessageBox::Information}
+                                    << QStringList{"Los datos no pudieron ser guardados."} << false;
+        QTest::newRow("the count") << " Select count(*)" << QList<int>{MessageBox::Information}
+                                   << QStringList{"Los datos no pudieron ser guardados."} << false;
+        QTest::newRow("the commit") << "COMMIT" << QList<int>{MessageBox::Information}
                                     << QStringList{"Los datos no pudieron ser guardados."} << false;
         QTest::newRow("the audit row")
             << "Insert into bitacora" << QList<int>{MessageBox::Information, MessageBox::Information}

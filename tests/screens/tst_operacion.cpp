@@ -59,21 +59,29 @@ private slots:
         QTest::newRow("usuarioCargaEmpleadosTodos")
             << Call([](const mdlOperacion& o) { o.usuarioCargaEmpleadosTodos(QStringLiteral(" 1 "), 3); })
             << " exec usuariosCargaEmpleados '1',3";
-        QTest::newRow("usuariosCargaEmpleadosPerfil")
+        // The profile as the portal's field holds it: eight places, right-aligned; the company of the
+        // assigned list as its field holds it ("0" for all, else eight places).
+        QTest::newRow("usuariosCargaEmpleadosPerfil, every company")
             << Call([](const mdlOperacion& o) { o.usuariosCargaEmpleadosPerfil(12, 0); })
-            << " exec usuariosEmpleadosAsignadosAPerfil 12,0";
+            << " exec usuariosEmpleadosAsignadosAPerfil       12,0";
+        QTest::newRow("usuariosCargaEmpleadosPerfil, one company")
+            << Call([](const mdlOperacion& o) { o.usuariosCargaEmpleadosPerfil(5, 3); })
+            << " exec usuariosEmpleadosAsignadosAPerfil        5,       3";
         QTest::newRow("AsignarPerfilEmpleado: eight places each")
-            << Call([](const mdlOperacion& o) { o.AsignarPerfilEmpleado(4, 3, 125); })
-            << "exec AsignarPerfilEmpleado 4,       3,     125";
+            << Call([](const mdlOperacion& o) { o.AsignarPerfilEmpleado(5, 2, 1002); })
+            << "exec AsignarPerfilEmpleado        5,       2,    1002";
         QTest::newRow("EliminarEmpleadoPerfil")
             << Call([](const mdlOperacion& o) { o.EliminarEmpleadoPerfil(4, 12345678, 1); })
-            << "exec EliminaPerfilEmpleado 4,12345678,       1";
+            << "exec EliminaPerfilEmpleado        4,12345678,       1";
         QTest::newRow("EliminarTodosEmpleadoPerfil")
             << Call([](const mdlOperacion& o) { o.EliminarTodosEmpleadoPerfil(4); })
-            << "exec EliminaTodoPerfilEmpleado 4";
+            << "exec EliminaTodoPerfilEmpleado        4";
         QTest::newRow("InsertarEmpleadoTodos")
             << Call([](const mdlOperacion& o) { o.InsertarEmpleadoTodos(4); })
-            << "exec InsertarEmpleadoTodos 4";
+            << "exec InsertarEmpleadoTodos        4";
+        QTest::newRow("a profile wider than its picture, in full")
+            << Call([](const mdlOperacion& o) { o.InsertarEmpleadoTodos(123456789); })
+            << "exec InsertarEmpleadoTodos 123456789";
         QTest::newRow("BitacoraPorUsuario, a quote in the name") << Call([](const mdlOperacion& o) {
             o.BitacoraPorUsuario(QStringLiteral("O'HARA"), QStringLiteral("TODOS"), QStringLiteral("B"),
                                  QStringLiteral("20250101"), QStringLiteral("20250131"));

@@ -8,11 +8,13 @@
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
+#include "ui/UiFont.h"
 #include "ui/WindowOpener.h"
 #include "users/clsUsuario.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -531,7 +533,7 @@ private slots:
         choose(second);
         w->btnBuscarPerfil->click();
         QCOMPARE(texts(MessageBox::takeShown()),
-                 QStringList{"Hay cambios sin guardar. ¿Desea salir sin guardar?"});
+                 QStringList{"Hay cambios sin guardar. ¿Desea descartarlos?"});
         QCOMPARE(w->idPerfil(), first);
         QCOMPARE(marked(w->arrayEmpresas), QStringList{"1"});
         choose(second);
@@ -928,13 +930,16 @@ private slots:
         w->bnGuardarReportes->click();
         QCOMPARE(texts(MessageBox::takeShown()), QStringList{"Reportes guardados."});
         const QString p9 = Values::picture9(id);
-        QCOMPARE(s->log.take(),
-                 (QStringList{
-                     "BEGIN TRAN", QStringLiteral(" Select idPerfil from perfiles where idPerfil=%1").arg(id),
-                     QStringLiteral(" Delete from perfil_reporte  where idperfil=%1 and empresa= 1").arg(p9),
-                     QStringLiteral(" insert into perfil_reporte Values ( 'NOMINA',%1,        1)").arg(p9),
-                     QStringLiteral(" insert into perfil_reporte Values ( 'RAYA',%1,        1)").arg(p9),
-                     "COMMIT"}));
+        QCOMPARE(
+            s->log.take(),
+            (QStringList{
+                "BEGIN TRAN",
+                QStringLiteral(" Select idPerfil from perfiles with (updlock, holdlock) where idPerfil=%1")
+                    .arg(id),
+                QStringLiteral(" Delete from perfil_reporte  where idperfil=%1 and empresa= 1").arg(p9),
+                QStringLiteral(" insert into perfil_reporte Values ( 'NOMINA',%1,        1)").arg(p9),
+                QStringLiteral(" insert into perfil_reporte Values ( 'RAYA',%1,        1)").arg(p9),
+                "COMMIT"}));
         QCOMPARE(storedPairs(QStringLiteral("perfil_reporte"), QStringLiteral("reporte"), id),
                  (QStringList{"NOMINA@1", "RAYA@1", "NOMINA@2", "RAYA@3"}));
         QVERIFY(s->audit().isEmpty());
@@ -980,6 +985,63 @@ private slots:
         QVERIFY(w->oACentros->array().isEmpty());
         w->btnCargaCentros->click();
         QCOMPARE(w->oACentros->array().count(), 1);
+    }
+
+    // "Solo centros de costos en uso en la nómina": a save replaces the rights of the centres the grid
+    // was loaded with and keeps those of the centres it does not show, in one transaction.
+    void costCentresInUseKeepTheOthers_data()
+    {
+        QTest::addColumn<int>("company"); // 0: "Todas las empresas"
+        QTest::addColumn<QString>("toggle");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("all companies, unchanged") << 0 << "" << QStringList{"C1@1", "Z9@1", "C1@3", "C3@3"};
+        QTest::newRow("all companies, one more")
+            << 0 << "C2@1" << QStringList{"C1@1", "C2@1", "Z9@1", "C1@3", "C3@3"};
+        QTest::newRow("all companies, one less") << 0 << "C1@1" << QStringList{"Z9@1", "C1@3", "C3@3"};
+        QTest::newRow("company 3, unchanged") << 3 << "" << QStringList{"C1@1", "Z9@1", "C1@3", "C3@3"};
+        QTest::newRow("company 3, one less") << 3 << "C1@3" << QStringList{"C1@1", "Z9@1", "C3@3"};
+    }
+    void costCentresInUseKeepTheOthers()
+    {
+        QFETCH(int, company);
+        QFETCH(QString, toggle);
+        QFETCH(QStringList, stored);
+        const qlonglong id = fixtureProfile(QStringLiteral("P"));
+        const qlonglong other = fixtureProfile(QStringLiteral("OTRO"));
+        // C3 of company 3 is not in use; Z9 is a right to a centre that no longer exists.
+        for (const char* pair : {"'C1', %1, 1", "'C1', %1, 3", "'C3', %1, 3", "'Z9', %1, 1"})
+            QVERIFY(s->exec(QStringLiteral("insert into perfil_centro values (%1)")
+                                .arg(QString::fromLatin1(pair).arg(id))));
+        QVERIFY(s->exec(QStringLiteral("insert into perfil_centro values ('C3', %1, 3)").arg(other)));
+        auto w = open();
+        load(*w, id);
+        w->optCentrosActivos->click();
+        if (company) {
+            w->optSeleccionaEmpresa->click();
+            const int index =
+                w->cmbEmpresasEnCC->findText(QStringLiteral("%1 - ").arg(company), Qt::MatchStartsWith);
+            w->cmbEmpresasEnCC->setCurrentIndex(index);
+            emit w->cmbEmpresasEnCC->activated(index);
+        }
+        w->btnCargaCentros->click();
+        MessageBox::clear();
+        QVERIFY(rowOf(w->oACentros, QStringLiteral("C3")) == 0);
+        if (!toggle.isEmpty())
+            doubleClick(w->oACentros, rowOf(w->oACentros, toggle.section(QLatin1Char('@'), 0, 0), 2,
+                                            toggle.section(QLatin1Char('@'), 1).toLongLong(), 4));
+        s->log.take();
+        w->btnGuardarCentros->click();
+        QCOMPARE(texts(MessageBox::takeShown()), QStringList{"Centros de costos guardados."});
+        QCOMPARE(storedPairs(QStringLiteral("perfil_centro"), QStringLiteral("centro"), id), stored);
+        QCOMPARE(storedPairs(QStringLiteral("perfil_centro"), QStringLiteral("centro"), other),
+                 QStringList{"C3@3"});
+        const QStringList sent = s->log.take();
+        QCOMPARE(sent.first(), QStringLiteral("BEGIN TRAN"));
+        const qsizetype commit = sent.indexOf(QStringLiteral("COMMIT"));
+        QVERIFY(commit > 0);
+        for (qsizetype i = commit; i < sent.size(); ++i) // then only the audit row
+            QVERIFY2(!sent[i].contains(QLatin1String("perfil_centro")), qPrintable(sent[i]));
+        QCOMPARE(auditOptions(), QStringList{"A7:ADMINISTRADOR"});
     }
 
     // An insert failing in the middle leaves the stored rows as they were.
@@ -1076,6 +1138,211 @@ private slots:
         w->oBtnBmp1->click();
         QVERIFY(w->isClosed());
         QCOMPARE(s->scalar(QStringLiteral("select nomina from perfiles")).toString(), QStringLiteral("{}"));
+    }
+
+    // Loading shows the stored flags whatever the system (the boxes appear or hide for it), and
+    // "Modificar" stores them unchanged: only the user's choice of a system clears them.
+    void loadingKeepsTheStoredFlags_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("users administration") << "US" << false;
+        QTest::newRow("employer portal") << "PP" << false;
+        QTest::newRow("payroll") << "NM" << true;
+    }
+    void loadingKeepsTheStoredFlags()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, shown);
+        const qlonglong id = fixtureProfile(QStringLiteral("CONSULTA"), code);
+        s->exec(QStringLiteral("update perfiles set actualizar='S', sueldo='S' where idPerfil=%1").arg(id));
+        auto w = open();
+        choose(id);
+        MessageBox::setNextAnswer(MessageBox::Yes); // "Desea modificar los valores"
+        w->btnBuscarPerfil->click();
+        QVERIFY(w->optSueldos->isChecked() && w->optActualiza->isChecked());
+        QCOMPARE(!w->optActualiza->isHidden(), shown);
+        QCOMPARE(s->rows(QStringLiteral("select actualizar, sueldo from perfiles")).rows(),
+                 (QList<QVariantList>{{"S", "S"}}));
+        QVERIFY(!s->log.starting(QStringLiteral(" Update perfiles"))
+                     .value(0)
+                     .contains(QLatin1String("actualizar='N'")));
+        QCOMPARE(auditOptions(), QStringList{"A2:ADMINISTRADOR"});
+    }
+
+    // Choosing the filter entry already chosen changes nothing: the grid, its marks and the question on
+    // leaving stay. Another entry still empties the grid.
+    void choosingTheSameFilterKeepsTheGrid_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("Todos los centros") << "optCentrosTodos";
+        QTest::newRow("Todas las empresas, centres") << "optTodas";
+        QTest::newRow("same company, centres") << "cmbEmpresasEnCC";
+        QTest::newRow("Todas las empresas, reports") << "optTodasEmpresasReportes";
+        QTest::newRow("same company, reports") << "cbmEmpresasReportes";
+    }
+    void choosingTheSameFilterKeepsTheGrid()
+    {
+        QFETCH(QString, control);
+        const qlonglong id = fixtureProfile(QStringLiteral("P"));
+        auto w = open();
+        load(*w, id);
+        const bool reports = control.contains(QLatin1String("Reportes"));
+        ArrayGrid* grid = reports ? w->oAReportes : w->oACentros;
+        ComboBox* combo = reports ? w->cbmEmpresasReportes : w->cmbEmpresasEnCC;
+        if (control.startsWith(QLatin1String("c"))) {
+            (reports ? w->optPorEmpresaReportes : w->optSeleccionaEmpresa)->click();
+            combo->setCurrentIndex(0);
+            emit combo->activated(0);
+        }
+        (reports ? w->btncargaReportes : w->btnCargaCentros)->click();
+        MessageBox::clear();
+        const int rows = grid->array().count();
+        QVERIFY(rows > 0);
+        doubleClick(grid, 1);
+        if (auto* radio = w->findChild<RadioButton*>(control))
+            radio->click();
+        else
+            emit combo->activated(0);
+        QCOMPARE(grid->array().count(), rows);
+        QCOMPARE(marked(grid).size(), 1);
+        QVERIFY(w->hayCambiosSinGuardar());
+        w->oBtnBmp1->click();
+        QCOMPARE(texts(MessageBox::takeShown()),
+                 QStringList{"Hay cambios sin guardar. ¿Desea salir sin guardar?"});
+        QVERIFY(!w->isClosed());
+        // Another entry empties it.
+        if (control.startsWith(QLatin1String("c"))) {
+            combo->setCurrentIndex(1);
+            emit combo->activated(1);
+        } else {
+            (reports                                ? w->optPorEmpresaReportes
+             : control == QLatin1String("optTodas") ? w->optSeleccionaEmpresa
+                                                    : w->optCentrosActivos)
+                ->click();
+        }
+        QVERIFY(grid->array().isEmpty());
+        QVERIFY(!w->hayCambiosSinGuardar());
+    }
+
+    // A toggle keeps the grid where it was: the scroll position, the current row and the order shown.
+    void aToggleKeepsTheGridWhereItWas()
+    {
+        const qlonglong id = fixtureProfile(QStringLiteral("P"));
+        for (int i = 1; i <= 150; ++i)
+            QVERIFY(s->exec(QStringLiteral("insert into centros values (2, 'X%1', 'Centro %1', 'S')")
+                                .arg(i, 3, 10, QLatin1Char('0'))));
+        auto w = open();
+        load(*w, id);
+        w->ofolder1->setCurrentWidget(w->oFolderPage3);
+        w->btnCargaCentros->click();
+        MessageBox::clear();
+        ArrayGrid* grid = w->oACentros;
+        grid->sortBy(2, Qt::DescendingOrder);
+        const QList<int> order = grid->shownRows();
+        const int row = rowOf(grid, QStringLiteral("X075"));
+        grid->setCurrentRow(row);
+        grid->scrollTo(grid->currentIndex(), QAbstractItemView::PositionAtTop);
+        const int scrolled = grid->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        doubleClick(grid, row);
+        QCOMPARE(marked(grid), QStringList{"X075"});
+        QCOMPARE(grid->currentRow(), row);
+        QCOMPARE(grid->verticalScrollBar()->value(), scrolled);
+        QCOMPARE(grid->shownRows(), order);
+        // Sorting by the mark brings the granted rows together.
+        grid->sortBy(1, Qt::DescendingOrder);
+        QCOMPARE(grid->shownRows().first(), row);
+    }
+
+    // Every "Marcar todas ..." box shows the state of the rows shown: unticked when none is shown.
+    void markAllBoxWithoutRowsShownStaysUnticked_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("options of a function without options") << "chkOpciones";
+        QTest::newRow("functions, all filtered out") << "chkFunciones";
+        QTest::newRow("companies, all filtered out") << "chkEmpresas";
+        QTest::newRow("centres, all filtered out") << "chkCentros";
+    }
+    void markAllBoxWithoutRowsShownStaysUnticked()
+    {
+        QFETCH(QString, box);
+        const qlonglong id = fixtureProfile(QStringLiteral("P"));
+        auto w = open();
+        load(*w, id);
+        w->btnCargarFunciones->click();
+        w->oBtnBmp2->click();
+        w->btnCargaCentros->click();
+        MessageBox::clear();
+        auto* check = w->findChild<CheckBox*>(box);
+        QVERIFY(check);
+        ArrayGrid* grid = box == QLatin1String("chkOpciones")    ? w->oAOpciones
+                          : box == QLatin1String("chkFunciones") ? w->oAFunciones
+                          : box == QLatin1String("chkEmpresas")  ? w->arrayEmpresas
+                                                                 : w->oACentros;
+        if (box == QLatin1String("chkOpciones")) {
+            w->oAFunciones->setCurrentRow(rowOf(w->oAFunciones, QStringLiteral("F")));
+            emit w->oAFunciones->currentRowChanged(w->oAFunciones->currentRow());
+            QCOMPARE(w->funcionDeOpciones(), QStringLiteral("F"));
+        } else {
+            grid->setFilterText(2, QStringLiteral("nadie"));
+        }
+        QTRY_COMPARE(grid->shownCount(), 0);
+        check->click();
+        QVERIFY(!check->isChecked());
+        QVERIFY(storedOptions(id).isEmpty());
+        QVERIFY(!w->hayCambiosSinGuardar());
+        if (box == QLatin1String("chkOpciones"))
+            return;
+        // Ticked over rows shown, then a filter that hides them all: the box follows.
+        grid->setFilterText(2, QString());
+        QTRY_VERIFY(grid->shownCount() > 0);
+        check->click();
+        QVERIFY(check->isChecked());
+        grid->setFilterText(2, QStringLiteral("nadie"));
+        QTRY_COMPARE(grid->shownCount(), 0);
+        QVERIFY(!check->isChecked());
+    }
+
+    // The question on unsaved marks says what will happen: leaving, or discarding them for another
+    // profile.
+    void unsavedMarksQuestionFitsTheAction_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("Salir") << "oBtnBmp1"
+                               << "Hay cambios sin guardar. ¿Desea salir sin guardar?";
+        QTest::newRow("Nuevo Perfil") << "btnNuevo"
+                                      << "Hay cambios sin guardar. ¿Desea descartarlos?";
+        QTest::newRow("Buscar perfil") << "btnBuscarPerfil"
+                                       << "Hay cambios sin guardar. ¿Desea descartarlos?";
+    }
+    void unsavedMarksQuestionFitsTheAction()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, question);
+        const qlonglong id = fixtureProfile(QStringLiteral("P"));
+        const qlonglong other = fixtureProfile(QStringLiteral("OTRO"));
+        auto w = open();
+        load(*w, id);
+        w->btnCargaTiposNomina->click();
+        doubleClick(w->oANominas, 1);
+        if (action == QLatin1String("btnBuscarPerfil"))
+            choose(other);
+        w->findChild<QPushButton*>(action)->click();
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(texts(shown), QStringList{question});
+        QCOMPARE(shown.first().kind, MessageBox::QuestionNoDefault);
+        QCOMPARE(w->idPerfil(), id);
+        QVERIFY(!w->isClosed());
+    }
+
+    // "Perfil: " is drawn in the window's 8 points, not in its group box's 10.
+    void searchCaptionInTheWindowsFont()
+    {
+        auto w = open();
+        QCOMPARE(w->oLabel14->font().pointSizeF(), UiFont::msSans(8).pointSizeF());
+        QCOMPARE(w->grupo1->font().pointSizeF(), UiFont::msSans(10).pointSizeF());
     }
 
     void leavingWithNothingPendingClosesAtOnce()

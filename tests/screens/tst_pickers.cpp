@@ -1,5 +1,6 @@
 #include "screens/profiles/frmBusEmpresas.h"
 #include "screens/profiles/frmBusPerfiles.h"
+#include "screens/users/PickerForm.h"
 #include "screens/users/frmBusPerfil.h"
 #include "screens/users/frmUsuarios.h"
 #include "support/SuiteFixture.h"
@@ -407,6 +408,70 @@ private slots:
     }
 
     // ---- TBusEmpresas ----
+
+    // Enter on a focused button presses that button; Enter in the list keeps meaning "Aceptar".
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<int>("tabs"); // where Enter is pressed: 0 the list, 1 "Aceptar", 2 "Salir"
+        for (const char* picker : {"Perfiles", "Busqueda de Perfiles", "Busqueda de Empresas"}) {
+            QTest::addRow("%s, Enter in the list", picker) << QString::fromUtf8(picker) << 0;
+            QTest::addRow("%s, Enter on Aceptar", picker) << QString::fromUtf8(picker) << 1;
+            QTest::addRow("%s, Enter on Salir", picker) << QString::fromUtf8(picker) << 2;
+        }
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, picker);
+        QFETCH(int, tabs);
+        QVERIFY(s->exec(QStringLiteral("insert into empresas (empresa, nombre_empresa, referencia) "
+                                       "values (3, 'CONSTRUCTORA ALTAMIRA', 'MONTERREY')")));
+        QVERIFY(s->addUser(QStringLiteral("JPEREZ")));
+        std::unique_ptr<PickerForm> w;
+        ArrayGrid* list = nullptr;
+        if (picker == QLatin1String("Perfiles")) {
+            auto p = std::make_unique<TBusPerfil>();
+            p->vtipo = QStringLiteral("Portal");
+            list = p->arrayEmpleados;
+            w = std::move(p);
+        } else if (picker == QLatin1String("Busqueda de Perfiles")) {
+            auto p = std::make_unique<TBusPerfiles>();
+            p->objUsuario = std::make_shared<clsUsuario>([] { return AppData::dataSource(); });
+            p->objUsuario->SetUsuario(QStringLiteral("ADMINISTRADOR"));
+            p->vId = QStringLiteral("JPEREZ");
+            list = p->arrayPerfiles;
+            w = std::move(p);
+        } else {
+            auto p = std::make_unique<TBusEmpresas>();
+            list = p->arrayPerfiles;
+            w = std::move(p);
+        }
+        QCOMPARE(w->windowTitle(), picker);
+        QVERIFY(w->initialize());
+        w->show();
+        QVERIFY(list->array().count() > 0);
+        QWidget* focused = tabs == 0 ? static_cast<QWidget*>(list)
+                                     : w->findChild<QPushButton*>(tabs == 1 ? QStringLiteral("btnAceptar")
+                                                                            : QStringLiteral("btnSalir"));
+        QVERIFY(focused);
+        focused->setFocus();
+        s->log.take();
+        QTest::keyClick(focused, Qt::Key_Return);
+        QVERIFY(w->isClosed());
+        const bool accepted = tabs < 2;
+        if (auto* p = qobject_cast<TBusPerfil*>(w.get()))
+            QCOMPARE(p->vClave.isEmpty(), !accepted);
+        else if (auto* e = qobject_cast<TBusEmpresas*>(w.get()))
+            QCOMPARE(e->vIdEmpresa.isEmpty(), !accepted);
+        else
+            QCOMPARE(texts(MessageBox::takeShown()),
+                     accepted ? QStringList{"Perfil asignado"} : QStringList{});
+        QCOMPARE(perfilesDe(QStringLiteral("JPEREZ")).size(),
+                 picker == QLatin1String("Busqueda de Perfiles") && accepted ? 1 : 0);
+        QCOMPARE(s->audit().size(), picker == QLatin1String("Busqueda de Perfiles") && accepted ? 1 : 0);
+        if (!accepted)
+            QVERIFY(s->log.take().isEmpty());
+    }
 
     void busEmpresas_data()
     {

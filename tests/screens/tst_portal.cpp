@@ -247,8 +247,8 @@ private slots:
                  (QStringList{
                      QStringLiteral(" exec usuariosCargaEmpleados '%1',%2").arg(sentEstatus).arg(sentCompany),
                      QStringLiteral(" exec usuariosEmpleadosAsignadosAPerfil %1,%2")
-                         .arg(portal)
-                         .arg(sentCompany)}));
+                         .arg(Values::picture8(portal),
+                              sentCompany ? Values::picture8(sentCompany) : QStringLiteral("0"))}));
         QCOMPARE(w->arrayTrabajadores->array().count(), candidates);
         QCOMPARE(w->arrayRegistrados->array().count(), sentCompany ? 1 : 2);
     }
@@ -265,8 +265,9 @@ private slots:
         QCOMPARE(texts(MessageBox::takeShown()), QStringList{"Seleccione una empresa."});
         QVERIFY(s->log.take().isEmpty());
         w->btnTodos->click();
-        QCOMPARE(s->log.take().last(),
-                 QStringLiteral(" exec usuariosEmpleadosAsignadosAPerfil %1,0").arg(portal));
+        QCOMPARE(
+            s->log.take().last(),
+            QStringLiteral(" exec usuariosEmpleadosAsignadosAPerfil %1,0").arg(Values::picture8(portal)));
         QCOMPARE(w->arrayRegistrados->array().count(), 8);
     }
 
@@ -300,7 +301,9 @@ private slots:
         QCOMPARE(stored(portal2), QStringList());
         const QStringList sent = s->log.take();
         QCOMPARE(sent.size(), 5);
-        QCOMPARE(sent.first(), QStringLiteral("exec AsignarPerfilEmpleado %1,       2,       1").arg(portal));
+        QCOMPARE(
+            sent.first(),
+            QStringLiteral("exec AsignarPerfilEmpleado %1,       2,       1").arg(Values::picture8(portal)));
         QVERIFY(sent.last().startsWith(QLatin1String(" exec usuariosEmpleadosAsignadosAPerfil")));
         QCOMPARE(w->arrayRegistrados->array().count(), 5);
     }
@@ -401,8 +404,9 @@ private slots:
         w->arrayRegistrados->setCurrentRow(2);
         s->log.take();
         w->btnEliminarSeleccionado->click();
-        QCOMPARE(s->log.take().first(),
-                 QStringLiteral("exec EliminaPerfilEmpleado %1,       1,       4").arg(portal));
+        QCOMPARE(
+            s->log.take().first(),
+            QStringLiteral("exec EliminaPerfilEmpleado %1,       1,       4").arg(Values::picture8(portal)));
         QCOMPARE(stored(portal), QStringList{"1/1"});
         QCOMPARE(shown(w->arrayRegistrados), QStringList{"1/1"});
         // Nothing shown, nothing removed.
@@ -413,24 +417,33 @@ private slots:
         QVERIFY(MessageBox::shown().isEmpty());
     }
 
-    // Both outcomes are reported; when the grid shows fewer than the profile holds, the user is asked first.
+    // Both outcomes are reported; when the grid shows fewer than the profile holds (counted when the
+    // button is pressed, whatever the company box says now), or that count cannot be read, the user is
+    // asked first.
     void removingAll_data()
     {
-        QTest::addColumn<int>("narrowed"); // 0 no, 1 by the filter bar, 2 by a company
+        QTest::addColumn<int>("narrowed"); // 0 no, 1 filter bar, 2 company, 3 company box unticked after
+                                           // loading, 4 company picker left with "Salir" after loading,
+                                           // 5 nothing, but the count fails
         QTest::addColumn<bool>("answerYes");
         QTest::addColumn<bool>("fails");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<int>("left");
+        QTest::addColumn<int>("gridAfter");
         const QString ask = QStringLiteral("Se eliminarán todos los empleados del perfil, también los que no "
                                            "se muestran. ¿Desea continuar?");
-        QTest::newRow("all shown") << 0 << false << false << QStringList{"Empleados Eliminados"} << 0;
+        const QString done = QStringLiteral("Empleados Eliminados");
+        QTest::newRow("all shown") << 0 << false << false << QStringList{done} << 0 << 0;
         QTest::newRow("fails") << 0 << false << true
-                               << QStringList{"Algunos empleados no pudieron ser eliminados"} << 3;
-        QTest::newRow("filtered, no") << 1 << false << false << QStringList{ask} << 3;
-        QTest::newRow("filtered, yes") << 1 << true << false << QStringList{ask, "Empleados Eliminados"} << 0;
-        QTest::newRow("one company, no") << 2 << false << false << QStringList{ask} << 3;
-        QTest::newRow("one company, yes")
-            << 2 << true << false << QStringList{ask, "Empleados Eliminados"} << 0;
+                               << QStringList{"Algunos empleados no pudieron ser eliminados"} << 3 << 3;
+        QTest::newRow("filtered, no") << 1 << false << false << QStringList{ask} << 3 << 3;
+        QTest::newRow("filtered, yes") << 1 << true << false << QStringList{ask, done} << 0 << 0;
+        QTest::newRow("one company, no") << 2 << false << false << QStringList{ask} << 3 << 2;
+        QTest::newRow("one company, yes") << 2 << true << false << QStringList{ask, done} << 0 << 0;
+        QTest::newRow("box unticked since, no") << 3 << false << false << QStringList{ask} << 3 << 2;
+        QTest::newRow("box unticked since, yes") << 3 << true << false << QStringList{ask, done} << 0 << 0;
+        QTest::newRow("company picker left, no") << 4 << false << false << QStringList{ask} << 3 << 2;
+        QTest::newRow("count fails, no") << 5 << false << false << QStringList{ask} << 3 << 3;
     }
     void removingAll()
     {
@@ -439,6 +452,7 @@ private slots:
         QFETCH(bool, fails);
         QFETCH(QStringList, messages);
         QFETCH(int, left);
+        QFETCH(int, gridAfter);
         for (auto [e, c] : std::initializer_list<std::pair<int, int>>{{1, 1}, {1, 4}, {2, 9}})
             QVERIFY(op->AsignarPerfilEmpleado(portal, e, c));
         QVERIFY(op->AsignarPerfilEmpleado(portal2, 1, 1));
@@ -448,11 +462,19 @@ private slots:
         if (narrowed == 1) {
             w->arrayRegistrados->setFilterText(3, QStringLiteral("garcia"));
             QTRY_COMPARE(w->arrayRegistrados->shownCount(), 1);
-        } else if (narrowed == 2) {
+        } else if (narrowed >= 2 && narrowed <= 4) {
             chooseCompany(*w, 1);
             w->btnCargaEmpleado->click();
             MessageBox::clear();
             QCOMPARE(w->arrayRegistrados->shownCount(), 2);
+            if (narrowed == 3)
+                w->chkFiltrarPorEmpresa->click();
+            if (narrowed == 4) {
+                WindowOpener::expect([](Form& f) { static_cast<TBusEmpresas&>(f).btnSalir->click(); });
+                w->btnBuscaEmpresa->click();
+                QVERIFY(w->txtIdEmpresa->text().isEmpty());
+            }
+            QCOMPARE(w->arrayRegistrados->shownCount(), 2); // the grid is not reloaded by either
         }
         if (answerYes)
             MessageBox::setNextAnswer(MessageBox::Yes);
@@ -460,15 +482,23 @@ private slots:
             s->log.failWhen = [](const QString& st) {
                 return st.startsWith(QLatin1String("exec EliminaTodo"));
             };
+        if (narrowed == 5)
+            s->log.failWhen = [](const QString& st) {
+                return st.contains(QLatin1String("usuariosEmpleadosAsignadosAPerfil"));
+            };
         w->btnEliminarTodos->click();
         s->log.failWhen = nullptr;
-        const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+        QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+        if (narrowed == 5) {
+            QVERIFY(boxes.size() > 1); // the failure, shown once, then the question
+            boxes.removeFirst();
+        }
         QCOMPARE(texts(boxes), messages);
         if (narrowed)
             QCOMPARE(boxes.first().kind, MessageBox::QuestionNoDefault);
         QCOMPARE(stored(portal).size(), left);
         QCOMPARE(stored(portal2), QStringList{"1/1"});
-        QCOMPARE(w->arrayRegistrados->array().count(), narrowed == 2 ? qMin(left, 2) : left);
+        QCOMPARE(w->arrayRegistrados->array().count(), gridAfter);
     }
 
     void removingAllWithoutAProfile()

@@ -659,6 +659,23 @@ private slots:
             shown.sort();
             stored.sort();
             QCOMPARE(stored, shown);
+            // "Eliminar Todos" over the assigned list as the filter leaves it: asked first (No by default)
+            // whenever a row is hidden, and then nothing is removed; with every row shown, all go.
+            w->btnTodos->click();
+            const int all = w->arrayRegistrados->array().count();
+            QVERIFY(all > 0);
+            w->arrayRegistrados->filterEditor(3)->setText(typed);
+            const bool hidden = w->arrayRegistrados->shownCount() < all;
+            MessageBox::clear();
+            w->btnEliminarTodos->click();
+            const QList<MessageBox::Shown> asked = MessageBox::takeShown();
+            QVERIFY(!asked.isEmpty());
+            QCOMPARE(asked.first().kind == MessageBox::QuestionNoDefault, hidden);
+            QCOMPARE(
+                s->scalar(
+                     QStringLiteral("select count(*) from perfil_empleados where idPerfil=%1").arg(m_portal))
+                    .toInt(),
+                hidden ? all : 0);
         }
         // Pickers: "Aceptar" takes the current row, which is a row shown, or nothing when none is.
         {

@@ -1,10 +1,10 @@
 // The demo folder: its settings, the states its users are in (as the README promises), its determinism,
 // its sizes, and reports that never show a password.
 #include "app/IniFile.h"
+#include "core/PasswordCodec.h"
 #include "data/Values.h"
 #include "data/embedded/EmbeddedEngine.h"
 #include "suitedb/SuiteDb.h"
-#include "core/PasswordCodec.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -274,6 +274,13 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM empleados")), 2500);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM bitacora")), 40000);
         QCOMPARE(count(QStringLiteral("SELECT count(DISTINCT empresa) FROM empleados")), 4);
+        // Cost centres in proportion (about one per dozen employees), some not in use, all held by the
+        // general payroll profile, and people in the new ones too.
+        const int centres = count(QStringLiteral("SELECT count(*) FROM centros"));
+        QVERIFY2(centres >= 200 && centres <= 2500 / 12 + 18, qPrintable(QString::number(centres)));
+        QVERIFY(count(QStringLiteral("SELECT count(*) FROM centros WHERE enUsoNomina = 'N'")) > centres / 10);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM perfil_centro WHERE idperfil = 1")), centres);
+        QVERIFY(count(QStringLiteral("SELECT count(DISTINCT centro) FROM empleados")) > 100);
         QCOMPARE(count(QStringLiteral(
                      "SELECT count(*) FROM usuarios u WHERE NOT EXISTS (SELECT 1 FROM perfil_usuarios p"
                      " WHERE p.usuario = u.usuario)")),

@@ -136,9 +136,22 @@ WIDTHS = [("TABLE_SCHEMA", "nvarchar", 128), ("COLUMN_NAME", "nvarchar", 128), (
 CLOSE_AFTER = object()  # answer, then close: the server went away between two statements
 
 
+def answer_locked_read(t):
+    """The reads a write checks under a lock (the profile still there, the number of policy rows): one
+    profile, numbered 5, and no policy yet. None for any other batch."""
+    if "from perfiles with (updlock, holdlock) where idperfil=5" in t:
+        return result(ONE, [[5]])
+    if "count(*) from ctrl_usuarios with (updlock, holdlock)" in t:
+        return result(ONE, [[0]])
+    return None
+
+
 def answer(text):
     """Returns the reply to a batch, or None to drop the connection."""
     t = " ".join(text.split()).lower()
+    locked = answer_locked_read(t)
+    if locked is not None:
+        return locked
     if "all_bytes" in t:
         return result(PASSWORDS, [[ALL_BYTES, "ñ€ y Ω"], [b"", None], [None, ""]])
     if "numbers" in t:

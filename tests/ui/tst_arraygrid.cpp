@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -211,6 +212,71 @@ private slots:
         QCOMPARE(m->data(m->index(0, 3)).toString(), QString());
         QVERIFY(!grid->filterEditor(4)->isEnabled());
         QVERIFY(grid->filterEditor(1)->isEnabled());
+    }
+
+    // A picture column sorts by the value it pictures (its text is empty): granted rows come together.
+    void sortByAnImageColumn_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<Rows>("shown");
+        QTest::newRow("ascending: refused first") << int(Qt::AscendingOrder) << Rows{2, 4, 5, 1, 3, 6};
+        QTest::newRow("descending: granted first") << int(Qt::DescendingOrder) << Rows{1, 3, 6, 2, 4, 5};
+    }
+    void sortByAnImageColumn()
+    {
+        QFETCH(int, order);
+        QFETCH(Rows, shown);
+        auto grid = makeGrid();
+        grid->setSortable(true);
+        grid->setImageRule(4, [](const RowArray& rows, int row) {
+            return rows.at(row, 4).toString().isEmpty() ? QStringLiteral("tacha3")
+                                                        : QStringLiteral("angulo2");
+        });
+        grid->sortBy(4, Qt::SortOrder(order));
+        QCOMPARE(grid->shownRows(), shown);
+    }
+
+    // Changing one cell (a toggled mark) keeps the order shown, the current row and the scroll position:
+    // the grid is not rebuilt and not sorted again.
+    void oneValueChangesInPlace()
+    {
+        QList<QVariantList> many;
+        for (int i = 1; i <= 300; ++i)
+            many.append({QStringLiteral("Fila %1").arg(i, 3, 10, QLatin1Char('0')), qlonglong(i), QVariant(),
+                         i % 3 ? QString() : QStringLiteral(" ")});
+        auto grid =
+            std::make_unique<ArrayGrid>(nullptr, QStringLiteral("arrayPrueba"), QRect(0, 0, 500, 200));
+        grid->setColumns(sampleColumns());
+        grid->setSortable(true);
+        grid->setImageRule(4, [](const RowArray& rows, int row) {
+            return rows.at(row, 4).toString().isEmpty() ? QStringLiteral("tacha3")
+                                                        : QStringLiteral("angulo2");
+        });
+        grid->SetArray(RowArray(many));
+        grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+        grid->sortBy(4, Qt::DescendingOrder);
+        const Rows order = grid->shownRows();
+        grid->setCurrentRow(200);
+        grid->scrollTo(grid->proxy()->index(grid->proxy()->proxyRow(199), 0),
+                       QAbstractItemView::PositionAtCenter);
+        const int scrolled = grid->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        QSignalSpy moved(grid.get(), &ArrayGrid::currentRowChanged);
+        grid->setValue(200, 4, QStringLiteral(" "));
+        QCOMPARE(grid->array().at(200, 4).toString(), QStringLiteral(" "));
+        QCOMPARE(grid->array().at(199, 4).toString(), QString());
+        QCOMPARE(grid->shownRows(), order);
+        QCOMPARE(grid->currentRow(), 200);
+        QCOMPARE(grid->verticalScrollBar()->value(), scrolled);
+        QCOMPARE(moved.count(), 0);
+        const QAbstractItemModel* m = grid->model();
+        const int shownAt = grid->proxy()->proxyRow(199);
+        QCOMPARE(m->data(m->index(shownAt, 3), Qt::DecorationRole).value<QIcon>().cacheKey(),
+                 Icons::icon(QStringLiteral("angulo2")).cacheKey());
+        // A filter typed afterwards sees the new value.
+        grid->setFilterText(1, QStringLiteral("Fila 200"));
+        QCOMPARE(grid->shownRows(), Rows{200});
     }
 
     void hiddenColumnIsStillRead()

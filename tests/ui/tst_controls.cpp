@@ -141,6 +141,35 @@ private slots:
         QCOMPARE(alone.cursor().shape(), Qt::PointingHandCursor);
     }
 
+    // Enter (either key) on a focused button presses that button and no other; Enter in a field presses
+    // no button (windows give it their own meaning).
+    void enterPressesTheFocusedButtonOnly_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter (keypad)") << int(Qt::Key_Enter);
+    }
+    void enterPressesTheFocusedButtonOnly()
+    {
+        QFETCH(int, key);
+        Form form;
+        ImageButton aceptar(&form, QStringLiteral("btnAceptar"), QStringLiteral("Aceptar"),
+                            QStringLiteral("angulo"), {0, 0, 100, 30});
+        Button salir(&form, QStringLiteral("btnSalir"), QStringLiteral("Salir"), {110, 0, 100, 30});
+        EditField field(&form, QStringLiteral("txtCampo"), {0, 40, 100, 20});
+        QSignalSpy aceptado(&aceptar, &QPushButton::clicked);
+        QSignalSpy salido(&salir, &QPushButton::clicked);
+        form.show();
+        QTest::keyClick(&salir, Qt::Key(key));
+        QCOMPARE(salido.count(), 1);
+        QCOMPARE(aceptado.count(), 0);
+        QTest::keyClick(&aceptar, Qt::Key(key));
+        QCOMPARE(aceptado.count(), 1);
+        QTest::keyClick(&field, Qt::Key(key));
+        QCOMPARE(aceptado.count() + salido.count(), 2);
+        QVERIFY(!form.isClosed());
+    }
+
     // A window's background picture is stretched over its whole client area.
     void formPaintsItsBackgroundImage()
     {

@@ -8,6 +8,15 @@ EscrituraPerfil::EscrituraPerfil(DataSource* source, qlonglong idPerfil)
 {
 }
 
+QString EscrituraPerfil::sentenciaDeExistencia(qlonglong idPerfil)
+{
+    // Under READ COMMITTED a plain read would let another session delete the profile between this check
+    // and the writes (leaving orphan rows): the lock is held to the end of the transaction. The embedded
+    // engine ignores the hint; its transactions already hold the write lock from their start.
+    return QStringLiteral(" Select idPerfil from perfiles with (updlock, holdlock) where idPerfil=") +
+           QString::number(idPerfil);
+}
+
 EscrituraPerfil::Resultado EscrituraPerfil::ejecuta(const std::function<bool(EscrituraPerfil&)>& cuerpo)
 {
     m_error.clear();
@@ -19,8 +28,7 @@ EscrituraPerfil::Resultado EscrituraPerfil::ejecuta(const std::function<bool(Esc
         return Resultado::Fallida;
     RowArray perfil;
     Resultado resultado = Resultado::Hecha;
-    if (!rows(QStringLiteral(" Select idPerfil from perfiles where idPerfil=") + QString::number(m_idPerfil),
-              &perfil))
+    if (!rows(sentenciaDeExistencia(m_idPerfil), &perfil))
         resultado = Resultado::Fallida;
     else if (perfil.isEmpty())
         resultado = Resultado::SinPerfil;

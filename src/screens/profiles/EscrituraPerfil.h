@@ -26,6 +26,9 @@ public:
     bool exec(const QString& statement);
     bool rows(const QString& statement, RowArray* out);
 
+    // The check that the profile still exists, locking its row until the transaction ends.
+    static QString sentenciaDeExistencia(qlonglong idPerfil);
+
     // The failure that ended the transaction (Fallida).
     const DbError& error() const { return m_error; }
 

@@ -33,7 +33,8 @@ const QString kSinPerfil = QStringLiteral("Debe seleccionar un perfil.");
 const QString kNoExiste = QStringLiteral("No existe el perfil capturado.");
 const QString kRequeridos = QStringLiteral("Los campos marcados con * son requeridos.");
 const QString kSinEmpresa = QStringLiteral("Seleccione una empresa.");
-const QString kDescartar = QStringLiteral("Hay cambios sin guardar. ¿Desea salir sin guardar?");
+const QString kSalirSinGuardar = QStringLiteral("Hay cambios sin guardar. ¿Desea salir sin guardar?");
+const QString kDescartar = QStringLiteral("Hay cambios sin guardar. ¿Desea descartarlos?");
 const QString kAvisoModificar =
     QStringLiteral("Debe presionar el boton Modificar para activar la pestaña inferior y poder hacer las "
                    "modificaciones en los permisos");
@@ -174,6 +175,7 @@ TPerfiles::TPerfiles(QWidget* parent) : Form(parent)
 
     grupo1 = grupo(this, "grupo1", QStringLiteral("Buscar perfil"), {4, 4, 678, 54});
     oLabel14 = new Label(grupo1, QStringLiteral("oLabel14"), QStringLiteral("Perfil: "), {12, 27, 37, 17});
+    oLabel14->setFont(UiFont::msSans(8));
     txtIDPerfilBusqueda = new EditField(grupo1, QStringLiteral("txtIDPerfilBusqueda"), {80, 23, 70, 20});
     txtIDPerfilBusqueda->setNumeric(10);
     txtIDPerfilBusqueda->setAlignment(Qt::AlignRight);
@@ -422,6 +424,16 @@ TPerfiles::TPerfiles(QWidget* parent) : Form(parent)
     connect(btnGuardarCentros, &QPushButton::clicked, this, &TPerfiles::btnGuardarCentrosClick);
     connect(btnImprimirEmpresas, &QPushButton::clicked, this, &TPerfiles::btnImprimirEmpresasClick);
 
+    // A "Marcar todas ..." box shows the state of the rows shown: none shown, none marked by it.
+    const std::pair<ArrayGrid*, CheckBox*> casillas[] = {
+        {oAFunciones, chkFunciones}, {oAOpciones, chkOpciones}, {arrayEmpresas, chkEmpresas},
+        {oANominas, chkNominas},     {oAReportes, chkReportes}, {oACentros, chkCentros}};
+    for (const auto& [grid, casilla] : casillas)
+        connect(grid->model(), &QAbstractItemModel::modelReset, casilla, [grid, casilla] {
+            if (grid->shownCount() == 0)
+                casilla->setChecked(false);
+        });
+
     setTabOrder(txtDescripcion, txtSistema);
     setTabOrder(txtSistema, optSueldos);
     setTabOrder(optSueldos, optActualiza);
@@ -450,11 +462,10 @@ bool TPerfiles::marcado(const QVariant& mark)
     return conMarca(mark);
 }
 
-void TPerfiles::setMarca(RowArray& rows, int row, bool marca)
+void TPerfiles::marcaFila(ArrayGrid* grid, int row, bool concedido)
 {
-    QList<QVariantList> all = rows.rows();
-    all[row - 1][0] = marca ? kMarca : QString();
-    rows = RowArray(std::move(all));
+    // In place: the grid stays where the user is (scroll, current row, order shown).
+    grid->setValue(row, 1, concedido ? kMarca : QString());
 }
 
 void TPerfiles::instalaImagenes(ArrayGrid* grid, const QString& noConcedido)
@@ -494,9 +505,9 @@ bool TPerfiles::hayCambiosSinGuardar() const
     return false;
 }
 
-bool TPerfiles::confirmaDescartar()
+bool TPerfiles::confirmaDescartar(const QString& pregunta)
 {
-    return !hayCambiosSinGuardar() || MessageBox::noYes(kDescartar);
+    return !hayCambiosSinGuardar() || MessageBox::noYes(pregunta);
 }
 
 // The function row shows whether any of its options is held.
@@ -508,12 +519,7 @@ void TPerfiles::marcaFuncionSegunOpciones(const QString& funcion, const RowArray
     const int fila = filaFuncion(funcion);
     if (fila <= 0)
         return;
-    const int current = oAFunciones->currentRow();
-    RowArray funciones = oAFunciones->array();
-    setMarca(funciones, fila, alguna);
-    oAFunciones->SetArray(funciones);
-    if (current > 0)
-        oAFunciones->setCurrentRow(current);
+    marcaFila(oAFunciones, fila, alguna);
 }
 
 int TPerfiles::filaFuncion(const QString& funcion) const
@@ -552,9 +558,20 @@ void TPerfiles::CargaEmpresasEnCC()
     }
     cmbEmpresasEnCC->setCurrentIndex(-1);
     cbmEmpresasReportes->setCurrentIndex(-1);
+    m_filtro[Reportes] = filtroDe(Reportes);
+    m_filtro[Centros] = filtroDe(Centros);
 }
 
 void TPerfiles::txtSistemaChange()
+{
+    // The user chose a system: flags it has no boxes for are cleared.
+    if (!muestraCasillasDelSistema()) {
+        optSueldos->setChecked(false);
+        optActualiza->setChecked(false);
+    }
+}
+
+bool TPerfiles::muestraCasillasDelSistema()
 {
     lblGuardar->show();
     optSueldos->hide();
@@ -566,9 +583,9 @@ void TPerfiles::txtSistemaChange()
     } else if (mismoNombre(sistema, kRecursosHumanos) || mismoNombre(sistema, kPortalTrabajador)) {
         optSueldos->show();
     } else {
-        optSueldos->setChecked(false);
-        optActualiza->setChecked(false);
+        return false;
     }
+    return true;
 }
 
 QString TPerfiles::ObtenClave(const QString& nombre)
@@ -627,7 +644,8 @@ bool TPerfiles::cargaDetalle(qlonglong clave)
     aplicaSistemaDelPerfil(r.at(1, 3).toString(), r.at(1, 4).toString(), r.at(1, 5).toString());
     desmarcaCasillas();
     validaAdministradorUsuarios();
-    txtSistemaChange();
+    // Loading shows the stored flags: the boxes appear or hide for the system, none is cleared.
+    muestraCasillasDelSistema();
     txtSistema->setEnabled(false);
     for (Estado& e : m_estado)
         e = Estado{};
@@ -667,7 +685,7 @@ QString TPerfiles::ObtenIdPerfil()
     CargarLlenos();
     desmarcaCasillas();
     validaAdministradorUsuarios();
-    txtSistemaChange();
+    muestraCasillasDelSistema();
     return p8(id);
 }
 
@@ -896,10 +914,7 @@ void TPerfiles::Acceso_Func(int row, int column)
     });
     if (!hecho)
         return;
-    RowArray rows = oAFunciones->array();
-    setMarca(rows, row, marca);
-    oAFunciones->SetArray(rows);
-    oAFunciones->setCurrentRow(row);
+    marcaFila(oAFunciones, row, marca);
     Actual_opciones();
 }
 
@@ -927,19 +942,18 @@ void TPerfiles::Acceso_Opc(int row, int column)
     });
     if (!hecho)
         return;
-    RowArray rows = oAOpciones->array();
-    setMarca(rows, row, marca);
-    oAOpciones->SetArray(rows);
-    oAOpciones->setCurrentRow(row);
-    marcaFuncionSegunOpciones(funcion, rows);
+    marcaFila(oAOpciones, row, marca);
+    marcaFuncionSegunOpciones(funcion, oAOpciones->array());
 }
 
 void TPerfiles::chkOpcionesChange()
 {
     const bool marca = chkOpciones->isChecked();
     const QList<int> shown = oAOpciones->shownRows();
-    if (shown.isEmpty())
+    if (shown.isEmpty()) {
+        chkOpciones->setChecked(false);
         return;
+    }
     const qlonglong id = idPerfil();
     if (id == 0) {
         chkOpciones->setChecked(!marca);
@@ -977,8 +991,10 @@ void TPerfiles::chkFuncionesClick()
 {
     const bool marca = chkFunciones->isChecked();
     const QList<int> shown = oAFunciones->shownRows();
-    if (shown.isEmpty())
+    if (shown.isEmpty()) {
+        chkFunciones->setChecked(false);
         return;
+    }
     const qlonglong id = idPerfil();
     if (id == 0) {
         chkFunciones->setChecked(!marca);
@@ -1110,6 +1126,13 @@ void TPerfiles::LlenarNominas()
 
 namespace {
 
+// The profile's stored cost-centre rights: (centre code, company), of one company or of all (0).
+QString centrosDelPerfil(qlonglong empresa, qlonglong id)
+{
+    return QStringLiteral(" exec usuariosCentrosLlenarPerfil ") + QString::number(empresa) +
+           QLatin1Char(',') + p8(id).trimmed();
+}
+
 // A stored (code, company) right, as the server compares codes.
 QString derecho(const QVariant& code, const QVariant& company)
 {
@@ -1157,9 +1180,7 @@ void TPerfiles::LlenarCentros()
     if (id == 0 || oACentros->array().isEmpty() ||
         !empresaFiltro(optSeleccionaEmpresa, cmbEmpresasEnCC, &empresa))
         return;
-    const RowArray stored =
-        Query::rows(ds(), QStringLiteral(" exec usuariosCentrosLlenarPerfil ") + QString::number(empresa) +
-                              QLatin1Char(',') + p8(id).trimmed());
+    const RowArray stored = Query::rows(ds(), centrosDelPerfil(empresa, id));
     oACentros->SetArray(marcaPares(oACentros->array(), 2, 4, stored));
 }
 
@@ -1218,10 +1239,7 @@ void TPerfiles::alterna(ArrayGrid* grid, int row, int column, Alcance alcance)
 {
     if (column != 1 || row == 0 || grid->currentRow() != row)
         return;
-    RowArray rows = grid->array();
-    setMarca(rows, row, !marcado(rows.at(row, 1)));
-    grid->SetArray(rows);
-    grid->setCurrentRow(row);
+    marcaFila(grid, row, !marcado(grid->array().at(row, 1)));
     m_estado[alcance].cambios = true;
     if (alcance != Centros)
         swGuardar = true;
@@ -1256,28 +1274,35 @@ void TPerfiles::marcaTodo(ArrayGrid* grid, bool marca)
     grid->SetArray(RowArray(std::move(all)));
 }
 
+void TPerfiles::marcaTodas(ArrayGrid* grid, CheckBox* casilla, Alcance alcance)
+{
+    // No row shown: nothing to mark, and the box shows it.
+    if (grid->shownCount() == 0) {
+        casilla->setChecked(false);
+        return;
+    }
+    marcaTodo(grid, casilla->isChecked());
+    m_estado[alcance].cambios = true;
+}
+
 void TPerfiles::chkEmpresasChange()
 {
-    marcaTodo(arrayEmpresas, chkEmpresas->isChecked());
-    m_estado[Empresas].cambios = !arrayEmpresas->array().isEmpty();
+    marcaTodas(arrayEmpresas, chkEmpresas, Empresas);
 }
 
 void TPerfiles::chkNominasChange()
 {
-    marcaTodo(oANominas, chkNominas->isChecked());
-    m_estado[Nominas].cambios = !oANominas->array().isEmpty();
+    marcaTodas(oANominas, chkNominas, Nominas);
 }
 
 void TPerfiles::chkReportesChange()
 {
-    marcaTodo(oAReportes, chkReportes->isChecked());
-    m_estado[Reportes].cambios = !oAReportes->array().isEmpty();
+    marcaTodas(oAReportes, chkReportes, Reportes);
 }
 
 void TPerfiles::chkCentrosChange()
 {
-    marcaTodo(oACentros, chkCentros->isChecked());
-    m_estado[Centros].cambios = !oACentros->array().isEmpty();
+    marcaTodas(oACentros, chkCentros, Centros);
 }
 
 void TPerfiles::vaciaAlcance(Alcance alcance)
@@ -1287,48 +1312,75 @@ void TPerfiles::vaciaAlcance(Alcance alcance)
     m_estado[alcance] = Estado{};
 }
 
+QString TPerfiles::filtroDe(Alcance alcance) const
+{
+    const bool reportes = alcance == Reportes;
+    const bool todas = reportes ? optTodasEmpresasReportes->isChecked() : optTodas->isChecked();
+    const ComboBox* lista = reportes ? cbmEmpresasReportes : cmbEmpresasEnCC;
+    QString clave = todas ? QStringLiteral("todas") : QStringLiteral("empresa %1").arg(lista->currentIndex());
+    if (!reportes)
+        clave += optCentrosTodos->isChecked() ? QStringLiteral(", todos") : QStringLiteral(", en uso");
+    return clave;
+}
+
+bool TPerfiles::filtroCambiado(Alcance alcance)
+{
+    const QString ahora = filtroDe(alcance);
+    if (ahora == m_filtro[alcance])
+        return false;
+    m_filtro[alcance] = ahora;
+    return true;
+}
+
+void TPerfiles::cambiaFiltro(Alcance alcance)
+{
+    // Only another entry empties the grid; the entry already chosen changes nothing.
+    if (filtroCambiado(alcance))
+        vaciaAlcance(alcance);
+}
+
 void TPerfiles::ptTodasEmpresasReportesChange()
 {
-    vaciaAlcance(Reportes);
     cbmEmpresasReportes->setEnabled(false);
+    cambiaFiltro(Reportes);
 }
 
 void TPerfiles::ptPorEmpresaReportesChange()
 {
-    vaciaAlcance(Reportes);
     cbmEmpresasReportes->setEnabled(true);
+    cambiaFiltro(Reportes);
 }
 
 void TPerfiles::cbmEmpresasReportesChange()
 {
-    vaciaAlcance(Reportes);
+    cambiaFiltro(Reportes);
 }
 
 void TPerfiles::ptCentrosTodosChange()
 {
-    vaciaAlcance(Centros);
+    cambiaFiltro(Centros);
 }
 
 void TPerfiles::ptCentrosActivosChange()
 {
-    vaciaAlcance(Centros);
+    cambiaFiltro(Centros);
 }
 
 void TPerfiles::ptTodasChange()
 {
-    vaciaAlcance(Centros);
     cmbEmpresasEnCC->setEnabled(false);
+    cambiaFiltro(Centros);
 }
 
 void TPerfiles::ptSeleccionaEmpresaChange()
 {
-    vaciaAlcance(Centros);
     cmbEmpresasEnCC->setEnabled(true);
+    cambiaFiltro(Centros);
 }
 
 void TPerfiles::cmbEmpresasEnCCChange()
 {
-    vaciaAlcance(Centros);
+    cambiaFiltro(Centros);
 }
 
 QString TPerfiles::setMarcado(ArrayGrid* grid, int column, const QString& nines) const
@@ -1381,15 +1433,16 @@ bool TPerfiles::escribe(const std::function<bool(EscrituraPerfil&)>& cuerpo, con
     return false;
 }
 
-void TPerfiles::guardaAlcance(Alcance alcance, const QString& cargar,
-                              const std::function<QStringList()>& sentencias, const QString& guardado,
-                              const QString& bitacora)
+void TPerfiles::guardaAlcance(Alcance alcance, const QString& cargar, const Sentencias& sentencias,
+                              const QString& guardado, const QString& bitacora)
 {
     if (!puedeGuardar(alcance, cargar))
         return;
-    const QStringList statements = sentencias();
     if (!escribe(
             [&](EscrituraPerfil& w) {
+                QStringList statements;
+                if (!sentencias(w, &statements))
+                    return false;
                 for (const QString& s : statements)
                     if (!w.exec(s))
                         return false;
@@ -1407,10 +1460,11 @@ void TPerfiles::btnGuardarEmpresasClick()
 {
     guardaAlcance(
         Empresas, QStringLiteral("Cargar empresas"),
-        [this] {
-            return QStringList{QStringLiteral(" Update perfiles set  empresas='{") +
+        [this](EscrituraPerfil&, QStringList* statements) {
+            *statements << QStringLiteral(" Update perfiles set  empresas='{") +
                                setMarcado(arrayEmpresas, 2, QStringLiteral("999999999")) +
-                               QStringLiteral("}' where idperfil=") + p9(idPerfil())};
+                               QStringLiteral("}' where idperfil=") + p9(idPerfil());
+            return true;
         },
         QStringLiteral("Empresas guardadas."), QStringLiteral("A5"));
 }
@@ -1419,15 +1473,22 @@ void TPerfiles::btnGuardarNominasClick()
 {
     guardaAlcance(
         Nominas, QStringLiteral("Cargar tipos de nómina"),
-        [this] {
-            return QStringList{QStringLiteral(" Update perfiles set  nomina='{") +
+        [this](EscrituraPerfil&, QStringList* statements) {
+            *statements << QStringLiteral(" Update perfiles set  nomina='{") +
                                setMarcado(oANominas, 2, QStringLiteral("999999999")) +
-                               QStringLiteral("}' where idperfil=") + p9(idPerfil())};
+                               QStringLiteral("}' where idperfil=") + p9(idPerfil());
+            return true;
         },
         QStringLiteral("Nominas guardadas."), QStringLiteral("A6"));
 }
 
 namespace {
+
+QString insertaDerecho(const QString& tabla, const QVariant& code, qlonglong id, qlonglong empresa)
+{
+    return QStringLiteral(" insert into ") + tabla + QStringLiteral(" Values ( '") + q(code.toString()) +
+           QStringLiteral("',") + p9(id) + QLatin1Char(',') + p9(empresa) + QLatin1Char(')');
+}
 
 // Delete the profile's rows of the tab (one company with "Por empresa"), then one insert per marked row.
 QStringList reemplazo(const QString& tabla, const QString& borra, const RowArray& rows, int codeColumn,
@@ -1438,9 +1499,7 @@ QStringList reemplazo(const QString& tabla, const QString& borra, const RowArray
         qlonglong empresa = 0;
         if (!conMarca(r.value(0)) || !entero(r.value(companyColumn - 1), &empresa))
             continue;
-        statements << QStringLiteral(" insert into ") + tabla + QStringLiteral(" Values ( '") +
-                          q(r.value(codeColumn - 1).toString()) + QStringLiteral("',") + p9(id) +
-                          QLatin1Char(',') + p9(empresa) + QLatin1Char(')');
+        statements << insertaDerecho(tabla, r.value(codeColumn - 1), id, empresa);
     }
     return statements;
 }
@@ -1451,12 +1510,13 @@ void TPerfiles::bnGuardarReportesClick()
 {
     guardaAlcance(
         Reportes, QStringLiteral("Cargar reportes"),
-        [this] {
+        [this](EscrituraPerfil&, QStringList* statements) {
             const qlonglong id = idPerfil();
             QString borra = QStringLiteral(" Delete from perfil_reporte  where idperfil=") + p9(id);
             if (optPorEmpresaReportes->isChecked())
                 borra += QStringLiteral(" and empresa= ") + QString::number(m_estado[Reportes].empresa);
-            return reemplazo(QStringLiteral("perfil_reporte"), borra, oAReportes->array(), 2, 3, id);
+            *statements = reemplazo(QStringLiteral("perfil_reporte"), borra, oAReportes->array(), 2, 3, id);
+            return true;
         },
         QStringLiteral("Reportes guardados."), QString());
 }
@@ -1465,12 +1525,31 @@ void TPerfiles::btnGuardarCentrosClick()
 {
     guardaAlcance(
         Centros, QStringLiteral("Cargar centros de costos"),
-        [this] {
+        [this](EscrituraPerfil& w, QStringList* statements) {
             const qlonglong id = idPerfil();
+            const qlonglong empresa = m_estado[Centros].empresa;
             QString borra = QStringLiteral(" Delete from perfil_centro where idperfil=") + p9(id);
             if (optSeleccionaEmpresa->isChecked())
-                borra += QStringLiteral(" and empresa=") + QString::number(m_estado[Centros].empresa);
-            return reemplazo(QStringLiteral("perfil_centro"), borra, oACentros->array(), 2, 4, id);
+                borra += QStringLiteral(" and empresa=") + QString::number(empresa);
+            const RowArray& grid = oACentros->array();
+            *statements = reemplazo(QStringLiteral("perfil_centro"), borra, grid, 2, 4, id);
+            if (optCentrosTodos->isChecked())
+                return true;
+            // Only centres in use were shown: the rights to the others, read in this transaction, are
+            // written back as they are, so the save replaces exactly what the grid was loaded with.
+            RowArray stored;
+            if (!w.rows(centrosDelPerfil(empresa, id), &stored))
+                return false;
+            QSet<QString> vistos;
+            vistos.reserve(grid.count());
+            for (const QVariantList& r : grid.rows())
+                vistos.insert(derecho(r.value(1), r.value(3)));
+            for (const QVariantList& r : stored.rows()) {
+                qlonglong suya = 0;
+                if (entero(r.value(1), &suya) && !vistos.contains(derecho(r.value(0), r.value(1))))
+                    *statements << insertaDerecho(QStringLiteral("perfil_centro"), r.value(0), id, suya);
+            }
+            return true;
         },
         QStringLiteral("Centros de costos guardados."), QStringLiteral("A7"));
 }
@@ -1535,7 +1614,7 @@ void TPerfiles::LimpiaTablas()
 
 void TPerfiles::btnNuevoClick()
 {
-    if (!confirmaDescartar())
+    if (!confirmaDescartar(kDescartar))
         return;
     Limpiar();
     btnGuardar->setText(QStringLiteral("Guardar"));
@@ -1689,7 +1768,7 @@ void TPerfiles::btnBuscarPerfilClick()
     qlonglong clave = 0;
     if (!entero(vClave, &clave))
         return;
-    if (!confirmaDescartar())
+    if (!confirmaDescartar(kDescartar))
         return;
     if (abrePerfil(clave, vNombre) && MessageBox::yesNo(QStringLiteral("Desea modificar los valores")))
         btnGuardarClick();
@@ -1720,7 +1799,7 @@ bool TPerfiles::abrePerfil(qlonglong clave, const QString& vNombre)
 
 void TPerfiles::btnSaliraClick()
 {
-    if (!confirmaDescartar())
+    if (!confirmaDescartar(kSalirSinGuardar))
         return;
     close();
 }

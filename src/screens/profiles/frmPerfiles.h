@@ -209,19 +209,30 @@ private:
     void aplicaSistemaDelPerfil(const QString& nombre, const QString& actualizar, const QString& sueldo);
     void desmarcaCasillas();
     void sinPerfil(); // the state without a profile in hand
-    bool confirmaDescartar();
+    bool confirmaDescartar(const QString& pregunta);
+    // Shows the yes/no boxes the system in hand has; false when it has none.
+    bool muestraCasillasDelSistema();
 
     // Company number of a tab's filter: 0 for every company; false when "Por empresa" has none chosen.
     bool empresaFiltro(RadioButton* porEmpresa, ComboBox* lista, qlonglong* empresa) const;
     void vaciaAlcance(Alcance alcance);
+    // The entries of the reports' or the cost centres' filters, as a text to compare.
+    QString filtroDe(Alcance alcance) const;
+    // Whether the filter now differs from the one last chosen (which it then becomes).
+    bool filtroCambiado(Alcance alcance);
+    void cambiaFiltro(Alcance alcance);
     void marcaTodo(ArrayGrid* grid, bool marca);
+    // A scope tab's "Marcar todas": every row shown takes the box's state.
+    void marcaTodas(ArrayGrid* grid, CheckBox* casilla, Alcance alcance);
     void alterna(ArrayGrid* grid, int row, int column, Alcance alcance);
     // The checks every scope save makes first; false when it must not go on (a message was shown).
     bool puedeGuardar(Alcance alcance, const QString& cargar);
     // Runs one write; true when done. Messages for a vanished profile and for failures are shown here.
     bool escribe(const std::function<bool(EscrituraPerfil&)>& cuerpo, const QString& fallo);
-    // A scope tab's save: its statements in one write, then its message and, when given, its audit row.
-    void guardaAlcance(Alcance alcance, const QString& cargar, const std::function<QStringList()>& sentencias,
+    // A scope tab's save: its statements (made inside the transaction, which they may read) in one
+    // write, then its message and, when given, its audit row.
+    using Sentencias = std::function<bool(EscrituraPerfil&, QStringList*)>;
+    void guardaAlcance(Alcance alcance, const QString& cargar, const Sentencias& sentencias,
                        const QString& guardado, const QString& bitacora);
     bool escribeFunciones(const std::function<bool(EscrituraPerfil&)>& cuerpo);
     void reconstruyeFunciones();
@@ -232,11 +243,12 @@ private:
 
     QString setMarcado(ArrayGrid* grid, int column, const QString& nines) const;
     static bool marcado(const QVariant& mark);
-    static void setMarca(RowArray& rows, int row, bool marca);
+    void marcaFila(ArrayGrid* grid, int row, bool concedido);
     static void instalaImagenes(ArrayGrid* grid, const QString& noConcedido);
     int filaFuncion(const QString& funcion) const;
     void marcaFuncionSegunOpciones(const QString& funcion, const RowArray& opciones);
 
     QString m_funcionOpciones;
     Estado m_estado[NumAlcances];
+    QString m_filtro[NumAlcances]; // the filter each grid was last emptied for (reports, cost centres)
 };

@@ -57,32 +57,62 @@ RowArray mdlOperacion::usuarioCargaEmpleadosTodos(const QString& estatus, qlongl
                 QStringLiteral("',") + QString::number(idEmpresa));
 }
 
+namespace {
+// The profile as the portal's field holds it (eight positions, right-aligned), and the company as its
+// company field holds it: "0" for every company, else eight positions.
+QString perfilTexto(qlonglong perfil)
+{
+    return Values::picture8(perfil);
+}
+
+QString empresaTexto(qlonglong empresa)
+{
+    return empresa == 0 ? QStringLiteral("0") : Values::picture8(empresa);
+}
+} // namespace
+
+QString mdlOperacion::sentenciaEmpleadosPerfil(qlonglong perfil, qlonglong idEmpresa)
+{
+    return QStringLiteral(" exec usuariosEmpleadosAsignadosAPerfil ") + perfilTexto(perfil) +
+           QLatin1Char(',') + empresaTexto(idEmpresa);
+}
+
 RowArray mdlOperacion::usuariosCargaEmpleadosPerfil(qlonglong perfil, qlonglong idEmpresa) const
 {
-    return rows(QStringLiteral(" exec usuariosEmpleadosAsignadosAPerfil ") + QString::number(perfil) +
-                QLatin1Char(',') + QString::number(idEmpresa));
+    return rows(sentenciaEmpleadosPerfil(perfil, idEmpresa));
+}
+
+RowArray mdlOperacion::usuariosCargaEmpleadosPerfil(qlonglong perfil, qlonglong idEmpresa, bool* ok) const
+{
+    Query q;
+    q.oDataSource = AppData::dataSource();
+    q.cProcess = kGeneral;
+    q.cSelect = sentenciaEmpleadosPerfil(perfil, idEmpresa);
+    q.lOpen = true;
+    *ok = q.Create();
+    return *ok && q.RecCount() > 0 ? q.GetRows() : RowArray();
 }
 
 bool mdlOperacion::AsignarPerfilEmpleado(qlonglong perfil, qlonglong empresa, qlonglong codigo) const
 {
-    return flag(QStringLiteral("exec AsignarPerfilEmpleado ") + QString::number(perfil) + QLatin1Char(',') +
+    return flag(QStringLiteral("exec AsignarPerfilEmpleado ") + perfilTexto(perfil) + QLatin1Char(',') +
                 Values::picture8(empresa) + QLatin1Char(',') + Values::picture8(codigo));
 }
 
 bool mdlOperacion::EliminarEmpleadoPerfil(qlonglong perfil, qlonglong empresa, qlonglong codigo) const
 {
-    return flag(QStringLiteral("exec EliminaPerfilEmpleado ") + QString::number(perfil) + QLatin1Char(',') +
+    return flag(QStringLiteral("exec EliminaPerfilEmpleado ") + perfilTexto(perfil) + QLatin1Char(',') +
                 Values::picture8(empresa) + QLatin1Char(',') + Values::picture8(codigo));
 }
 
 bool mdlOperacion::EliminarTodosEmpleadoPerfil(qlonglong perfil) const
 {
-    return flag(QStringLiteral("exec EliminaTodoPerfilEmpleado ") + QString::number(perfil));
+    return flag(QStringLiteral("exec EliminaTodoPerfilEmpleado ") + perfilTexto(perfil));
 }
 
 bool mdlOperacion::InsertarEmpleadoTodos(qlonglong perfil) const
 {
-    return flag(QStringLiteral("exec InsertarEmpleadoTodos ") + QString::number(perfil));
+    return flag(QStringLiteral("exec InsertarEmpleadoTodos ") + perfilTexto(perfil));
 }
 
 std::unique_ptr<Query> mdlOperacion::BitacoraPorUsuario(const QString& usuario, const QString& sistema,

@@ -22,6 +22,8 @@ public:
     // Employee portal. Numbers are formatted here, never pasted from what a user typed.
     RowArray usuarioCargaEmpleadosTodos(const QString& estatus, qlonglong idEmpresa) const;
     RowArray usuariosCargaEmpleadosPerfil(qlonglong perfil, qlonglong idEmpresa) const;
+    // The same, telling in *ok whether the statement ran (its failure is shown as every query's is).
+    RowArray usuariosCargaEmpleadosPerfil(qlonglong perfil, qlonglong idEmpresa, bool* ok) const;
     bool AsignarPerfilEmpleado(qlonglong perfil, qlonglong empresa, qlonglong codigo) const;
     bool EliminarEmpleadoPerfil(qlonglong perfil, qlonglong empresa, qlonglong codigo) const;
     bool EliminarTodosEmpleadoPerfil(qlonglong perfil) const;
@@ -46,4 +48,5 @@ private:
     RowArray rows(const QString& statement) const;
     std::unique_ptr<Query> report(const QString& statement, const QString& process) const;
     bool flag(const QString& statement) const;
+    static QString sentenciaEmpleadosPerfil(qlonglong perfil, qlonglong idEmpresa);
 };

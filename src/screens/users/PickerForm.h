@@ -9,8 +9,9 @@
 
 class ImageButton;
 
-// A modal list from which the user takes one row: Enter (also in the grid's filter bar) and a double
-// click take the current row, Escape leaves as "Salir" does.
+// A modal list from which the user takes one row: Enter (in the list or its filter bar) and a double
+// click take the current row, Escape leaves as "Salir" does. Enter on a focused button presses that
+// button (the buttons take it themselves).
 class PickerForm : public Form
 {
     Q_OBJECT

@@ -246,9 +246,17 @@ void TConfig::CargaDatos()
     txtTiempoDeBloqueo->setEnabled(bloquea);
 }
 
-int TConfig::obtenCantidadRegistros()
+int TConfig::obtenCantidadRegistros(bool* ok)
 {
-    return Query::rows(shared(), QStringLiteral(" Select count(*) from ctrl_usuarios ")).at(1, 1).toInt();
+    // Read inside the save's transaction with the lock held to its end: two administrators saving the
+    // very first policy at once would otherwise both count none and insert two rows.
+    ResultSet filas;
+    DbError error;
+    DataSource* ds = shared();
+    *ok =
+        ds && ds->runQuietly(QStringLiteral(" Select count(*) from ctrl_usuarios with (updlock, holdlock) "),
+                             &filas, &error);
+    return *ok && !filas.rows.isEmpty() ? filas.rows.first().value(0).toInt() : 0;
 }
 
 void TConfig::ValidaIntentos()
@@ -299,7 +307,6 @@ QString TConfig::valor(EditField* campo) const
 
 void TConfig::BtnGuardarClick()
 {
-    const int registros = obtenCantidadRegistros();
     if (optSiBloquear->isChecked() && txtIntentos->text().trimmed().toInt() == 0) {
         MessageBox::information(
             QStringLiteral("Debe indicar la cantidad de intentos fallidos para bloquear"));
@@ -319,6 +326,16 @@ void TConfig::BtnGuardarClick()
                   v10 = valor(txtTiempoDeBloqueo), v11 = bandera(chkAplicaAdministrador->isChecked()),
                   v12 = bandera(chkAutentificacion->isChecked()),
                   v13 = Sql::quote(txtServidor->text().trimmed()), v14 = valor(txtVigenciaEnlace);
+    DataSource* ds = shared();
+    ResultSet ignored;
+    DbError error;
+    auto corre = [&](const QString& texto) { return ds && ds->runQuietly(texto, &ignored, &error); };
+    if (!corre(QStringLiteral("BEGIN TRAN"))) {
+        MessageBox::information(kNoGuardado);
+        return;
+    }
+    bool contado = false;
+    const int registros = obtenCantidadRegistros(&contado);
     QString sentencia;
     if (registros == 0) {
         sentencia =
@@ -340,10 +357,8 @@ void TConfig::BtnGuardarClick()
                     QStringLiteral(", dias_aviso=") + v5;
     }
 
-    ResultSet ignored;
-    DbError error;
-    DataSource* ds = shared();
-    if (!ds || !ds->runQuietly(sentencia, &ignored, &error)) {
+    if (!contado || !corre(sentencia) || !corre(QStringLiteral("COMMIT"))) {
+        corre(QStringLiteral("ROLLBACK"));
         MessageBox::information(kNoGuardado);
         return;
     }

@@ -53,7 +53,9 @@ public:
     ImageButton* btnSalir;
 
     void CargaDatos();
-    int obtenCantidadRegistros();
+    // The number of policy rows, read under a lock held to the end of the save's transaction; *ok false
+    // when it could not be read.
+    int obtenCantidadRegistros(bool* ok);
     void ValidaIntentos();
 
 public slots:

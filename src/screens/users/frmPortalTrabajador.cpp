@@ -334,12 +334,12 @@ void TPortalTrabajador::btnEliminarTodosClick()
 {
     if (!Valida())
         return;
-    // The grid may show fewer than the profile holds (a filter typed, a company chosen): say so before
-    // removing all. Only a company makes the stored count worth reading.
+    // The grid may show fewer than the profile holds (a filter typed, a company chosen now or when it was
+    // loaded, another session's additions): the stored count, read now, decides; not knowing it asks too.
     const int mostrados = arrayRegistrados->shownCount();
-    const bool ocultos =
-        mostrados < arrayRegistrados->array().count() ||
-        (empresa() != 0 && mostrados < operacion()->usuariosCargaEmpleadosPerfil(perfil(), 0).count());
+    bool leido = false;
+    const int guardados = operacion()->usuariosCargaEmpleadosPerfil(perfil(), 0, &leido).count();
+    const bool ocultos = !leido || mostrados < guardados || mostrados < arrayRegistrados->array().count();
     if (ocultos && !MessageBox::noYes(
                        QStringLiteral("Se eliminarán todos los empleados del perfil, también los que no se "
                                       "muestran. ¿Desea continuar?")))
