@@ -263,7 +263,9 @@ private slots:
         const int scrolled = grid->verticalScrollBar()->value();
         QVERIFY(scrolled > 0);
         QSignalSpy moved(grid.get(), &ArrayGrid::currentRowChanged);
+        const RowArray before = grid->array();
         grid->setValue(200, 4, QStringLiteral(" "));
+        QCOMPARE(before.at(200, 4).toString(), QString()); // a copy taken before keeps its value
         QCOMPARE(grid->array().at(200, 4).toString(), QStringLiteral(" "));
         QCOMPARE(grid->array().at(199, 4).toString(), QString());
         QCOMPARE(grid->shownRows(), order);
