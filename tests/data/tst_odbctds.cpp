@@ -340,6 +340,20 @@ private slots:
         QCOMPARE(logins(), before);
     }
 
+    // The stand-in declines encryption: by default it is sent the log-in (and reads the password, as
+    // valuesReachTheServerIntact shows); with Encrypt=strict FreeTDS refuses to log in at all.
+    void strictEncryptionKeepsThePasswordFromAServerThatDeclines()
+    {
+        if (isLive || !drivers.contains(QStringLiteral("FreeTDS")))
+            QSKIP("The stand-in, which declines encryption, through FreeTDS");
+        ConnectionTarget t = target(QStringLiteral("FreeTDS"));
+        t.odbc.encrypt = QStringLiteral("strict");
+        const int before = logins();
+        DbError e;
+        QVERIFY(!OdbcEngine(t).open(&e));
+        QCOMPARE(logins(), before);
+    }
+
     // The session keeps the login's own language unless config.ini's [ODBC] Language= names one.
     void languageIsTheLoginsUnlessConfigured()
     {
