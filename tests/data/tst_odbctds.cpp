@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 // SQL Server through each installed ODBC driver, against tests/tds/tds_server.py: a loopback stand-in
 // that speaks the TDS wire protocol, answers canned results chosen by the batch text and records what
 // the client sent. With ZV_TEST_MSSQL set to "Server=host,port;Database=db;UID=login;PWD=password"
@@ -453,6 +456,43 @@ private slots:
             QCOMPARE(rs.rows.value(0).value(0), QVariant(7LL));
             QCOMPARE(logins(), before + (newConnection ? 1 : 0));
             QCOMPARE(shown.errors.size(), 1);
+        }
+    }
+
+    // cancel() from another thread stops a statement that would otherwise wait without end (no time-out
+    // set), and the connection serves on.
+    void cancelStopsTheRunningStatement()
+    {
+        if (isLive)
+            QSKIP("A live server is not asked to stall");
+        for (const QString& driver : drivers) {
+            ConnectionTarget t = target(driver);
+            t.odbc.queryTimeout = 0;
+            OdbcEngine engine(t);
+            DbError e;
+            QVERIFY2(engine.open(&e), qPrintable(e.message));
+            ResultSet rs;
+            std::atomic<bool> done{false};
+            bool ok = true;
+            std::thread running([&] {
+                ok = engine.run(QStringLiteral("exec stall_blocked"), &rs, &e);
+                done = true;
+            });
+            QTest::qWait(500);
+            QVERIFY(!done);
+            engine.cancel();
+            QElapsedTimer clock;
+            clock.start();
+            while (!done && clock.elapsed() < 10000)
+                QTest::qWait(20);
+            if (!done)
+                qFatal("cancel() did not stop the statement"); // the thread cannot be ended otherwise
+            running.join();
+            QVERIFY(!ok);
+            qInfo() << driver << "cancelled:" << e.message;
+            QVERIFY(!e.message.isEmpty());
+            QVERIFY2(engine.run(QStringLiteral("exec count_then_select"), &rs, &e), qPrintable(e.message));
+            QCOMPARE(rs.rows.value(0).value(0), QVariant(7LL));
         }
     }
 
