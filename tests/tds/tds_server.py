@@ -4,8 +4,12 @@ SQL batches, answering with canned results chosen by the batch text.
 
 It never encrypts (the pre-login answer says encryption is not supported), accepts any login but the
 two that login_refusal turns away, and writes one JSON line per thing the client sent (login fields
-with the password de-obfuscated, batch texts) to the log file named on the command line. The first
-line on stdout is "PORT <n>".
+with the password de-obfuscated, batch texts, and for a procedure call the arguments as the procedure
+receives them) to the log file named on the command line. The first line on stdout is "PORT <n>".
+
+It can also misbehave as real servers do (see misbehaving()): stall, stop a reply half way, or end a
+batch with the error flag and no error message; the login SILENT_LOGIN is never answered after it
+logs in.
 
 Standard library only."""
 
