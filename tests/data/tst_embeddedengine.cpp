@@ -213,6 +213,15 @@ private slots:
             << nested(QStringLiteral("if 1=1 begin "), 128, insert, QStringLiteral(" end")) << 0;
         QTest::newRow("IF and BEGIN count alike, 258")
             << nested(QStringLiteral("if 1=1 begin "), 129, insert, QStringLiteral(" end")) << 191;
+        QTest::newRow("50 parentheses")
+            << QStringLiteral("insert into notas (texto) select ") +
+                   nested(QStringLiteral("("), 50, QStringLiteral("'hondo'"), QStringLiteral(")"))
+            << 0;
+        // SQLite's parser stops sooner than 256 and is answered alike.
+        QTest::newRow("200 parentheses")
+            << QStringLiteral("insert into notas (texto) select ") +
+                   nested(QStringLiteral("("), 200, QStringLiteral("'hondo'"), QStringLiteral(")"))
+            << 191;
         QTest::newRow("257 parentheses")
             << QStringLiteral("insert into notas (texto) select ") +
                    nested(QStringLiteral("("), 257, QStringLiteral("'hondo'"), QStringLiteral(")"))
