@@ -1,5 +1,5 @@
 // config.ini: whatever a person left in the file, writing one key gives that key back, and every other
-// key reads as it did before.
+// key reads as it did before; a value with a control character is refused and changes nothing.
 #include "FuzzSupport.h"
 
 #include "app/IniFile.h"
@@ -15,12 +15,10 @@ namespace {
 const QStringList sections{"CONFIG", "VARIABLES", "config", "Otro", "x"};
 const QStringList keys{"SERVER", "BD", "ID", "PWD", "AUTOWIN", "Usuario", "webservice", "server", "k"};
 
-// A value as a text box gives it: one line.
-QString oneLine(QString v)
+QByteArray bytesOf(const QString& path)
 {
-    v.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    v.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return v;
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -38,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     size_t valueSize = 0;
     while (valueSize < left && rest[valueSize] != 0)
         ++valueSize;
-    const QString value = oneLine(fuzzText(rest, valueSize));
+    const QString value = fuzzText(rest, valueSize);
     const size_t fileStart = valueSize < left ? valueSize + 1 : left;
 
     const QString path = dir.filePath(QStringLiteral("config.ini"));
@@ -55,6 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
             before.insert(s.toUpper() + QLatin1Char('/') + k.toUpper(),
                           ini.read(s, k, QStringLiteral("\x01")));
 
+    // A value with a control character is refused whole, the file left as it was.
+    if (!IniFile::refusal(key, value).isEmpty()) {
+        const QByteArray unchanged = bytesOf(path);
+        QString error;
+        FUZZ_CHECK(!ini.write(section, key, value, &error), "a control character is refused");
+        FUZZ_CHECK(error == IniFile::refusal(key, value), "the refusal names the key");
+        FUZZ_CHECK(bytesOf(path) == unchanged, "a refused value leaves the file as it was");
+        return 0;
+    }
     FUZZ_CHECK(ini.write(section, key, value), "the write succeeds");
     const QString again = ini.read(section, key, QStringLiteral("\x01"));
     const QString expected = value.trimmed();

@@ -48,6 +48,10 @@ seeds() {
       printf "%s" "'texto', 12, 3.5" >"$out/typed"; printf "%s" "@entero=1, @texto=N'x', @numero=2" >"$out/named" ;;
     updatescript)
       grep -v '^#' tests/suitedb/statements.txt | grep '|' | cut -d'|' -f2- | sed 's/$/\r\nGO\r/' >"$out/all-statements.Sql" ;;
+    settings)
+      printf '\x00data\x00sa\x00secreto\x00GrupoAltamira\x00[CONFIG]\nSERVER=sqlite:data\nBD=GrupoAltamira\n\n[VARIABLES]\nUsuario=ADMINISTRADOR\n' >"$out/demo"
+      printf '\x01SRV\\SQL2019\x00\x00\x00EMPRESA\x00[CONFIG]\r\nSERVER=SRV\r\nAUTOWIN=.T.\r\n[ODBC]\r\nEncrypt=strict\r\n' >"$out/windows"
+      printf '\x00srv\x00sa\x00x\x00EMPRESA\nSERVER=otro\x00[CONFIG]\nSERVER=srv\nBD=master\n' >"$out/line-break" ;;
     inifile)
       printf '\x00\x01ADMIN\x00[CONFIG]\nSERVER=sqlite:data\nBD=GrupoAltamira\n\n[VARIABLES]\nUsuario=ADMINISTRADOR\nwebservice=.F.\n' >"$out/demo"
       printf '\x00\x03secreto\x00[CONFIG]\r\nSERVER=SRV\\SQL2019\r\nBD=EMPRESA\r\nID=sa\r\nPWD=x\r\nAUTOWIN=0\r\n' >"$out/crlf"
@@ -76,8 +80,12 @@ run() {
   fi
   echo "== $t: fuzzing for $seconds s"
   local log="$dir/fuzz-$t.log"
+  # Inputs up to 4 KiB, but 64 KiB for the readers whose faults need size (nesting 5,600 deep is ~38 KB
+  # of T-SQL).
+  local max_len=4096
+  case "$t" in tsql|template) max_len=65536 ;; esac
   # Shared machine: the fuzzer runs at the lowest priority.
-  if ! nice -n 19 "$bin" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=4096 \
+  if ! nice -n 19 "$bin" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len="$max_len" \
       -print_final_stats=1 -artifact_prefix="$root/$regressions/" "$corpus" "$dir/seeds/$t" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzz.sh: $t found a fault; its input is in $regressions/" >&2

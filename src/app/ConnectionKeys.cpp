@@ -2,6 +2,9 @@
 
 #include "IniFile.h"
 
+#include <QList>
+#include <QPair>
+
 namespace ConnectionKeys {
 
 Keys read(MissingAutowin whenMissing)
@@ -18,6 +21,32 @@ Keys read(MissingAutowin whenMissing)
                  whenMissing == MissingAutowin::SqlLogin ? QStringLiteral(".F.") : QString());
     keys.sqlLogin = autowin.trimmed().toUpper() == QLatin1String(".F.");
     return keys;
+}
+
+bool writeLogin(const QString& server, const QString& user, const QString& password,
+                bool windowsAuthentication, QString* error)
+{
+    const IniFile ini = IniFile::config();
+    const QList<QPair<QString, QString>> keys = {
+        {QStringLiteral("server"), server},
+        {QStringLiteral("id"), user},
+        {QStringLiteral("pwd"), password},
+        {QStringLiteral("autowin"), windowsAuthentication ? QStringLiteral(".T.") : QStringLiteral(".F.")}};
+    for (const auto& [key, value] : keys)
+        if (QString why = IniFile::refusal(key, value); !why.isEmpty()) {
+            if (error)
+                *error = why;
+            return false;
+        }
+    for (const auto& [key, value] : keys)
+        if (!ini.write(QStringLiteral("CONFIG"), key, value, error))
+            return false;
+    return true;
+}
+
+bool writeDatabase(const QString& database, QString* error)
+{
+    return IniFile::config().write(QStringLiteral("CONFIG"), QStringLiteral("BD"), database, error);
 }
 
 OdbcSettings odbc()

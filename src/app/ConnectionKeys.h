@@ -25,6 +25,14 @@ struct Keys
 // Section CONFIG: SERVER, BD, ID, PWD (default "" each) and AUTOWIN.
 Keys read(MissingAutowin whenMissing);
 
+// What the settings window saves from its fields, under the names it has always written them with:
+// server, id, pwd and autowin (".T." for Windows authentication). All of them or none: a value
+// config.ini cannot hold is refused before anything is written. False with the reason in `error`.
+bool writeLogin(const QString& server, const QString& user, const QString& password,
+                bool windowsAuthentication, QString* error);
+// The company database the settings window chose (BD); false with the reason in `error`.
+bool writeDatabase(const QString& database, QString* error);
+
 // The optional section ODBC (Driver, Encrypt, TrustServerCertificate, Language, QueryTimeout), never
 // written.
 OdbcSettings odbc();

@@ -125,6 +125,16 @@ int findKey(const QStringList& lines, int header, const QString& key)
     return -1;
 }
 
+// Whether a line gives a password a value: the suite's PWD, or another program's.
+bool holdsPassword(const QStringList& lines)
+{
+    return std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) {
+        const QString key = keyOf(line);
+        return (same(key, QStringLiteral("PWD")) || same(key, QStringLiteral("Password"))) &&
+               !line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed().isEmpty();
+    });
+}
+
 QString unquoted(QString value)
 {
     value = value.trimmed();
@@ -155,8 +165,30 @@ QString IniFile::read(const QString& section, const QString& key, const QString&
     return unquoted(text.mid(text.indexOf(QLatin1Char('=')) + 1));
 }
 
-bool IniFile::write(const QString& section, const QString& key, const QString& value) const
+QString IniFile::refusal(const QString& key, const QString& value)
 {
+    for (const QString& text : {key, value})
+        for (const QChar ch : text) {
+            const QChar::Category category = ch.category();
+            if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+                category == QChar::Separator_Paragraph)
+                return QStringLiteral(
+                           "El valor de %1 no se puede guardar en config.ini: contiene caracteres de "
+                           "control (como un salto de línea o un tabulador).")
+                    .arg(key.trimmed().toUpper());
+        }
+    return QString();
+}
+
+bool IniFile::write(const QString& section, const QString& key, const QString& value, QString* error) const
+{
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (QString why = refusal(key, value); !why.isEmpty())
+        return fail(why);
     Content c = load(m_path);
     const QString s = section.trimmed();
     const QString k = key.trimmed();
@@ -189,16 +221,20 @@ bool IniFile::write(const QString& section, const QString& key, const QString& v
             bytes.prepend("\xEF\xBB\xBF");
     }
 
-    // Written beside and renamed over the old file: a crash never leaves half a file. It holds the SQL
-    // login's password, so a new file is readable by its owner only.
+    // Written beside and renamed over the old file: a crash never leaves half a file. It may hold the SQL
+    // login's password: a new file is readable by its owner only, and so is a file that holds a password
+    // (whatever mode it was given by hand); another keeps its mode.
     QSaveFile out(m_path);
+    const auto cannotWrite = [&] {
+        return fail(QStringLiteral("No se puede escribir %1: %2").arg(m_path, out.errorString()));
+    };
     if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (!c.exists)
+        return cannotWrite();
+    if (!c.exists || holdsPassword(c.lines))
         out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (out.write(bytes) != bytes.size()) {
         out.cancelWriting();
-        return false;
+        return cannotWrite();
     }
-    return out.commit();
+    return out.commit() || cannotWrite();
 }

@@ -93,7 +93,11 @@ void TAConfig::btnEmpresaClick()
         MessageBox::information(QStringLiteral("Seleccione una empresa."));
         return;
     }
-    IniFile::config().write(kConfig, QStringLiteral("BD"), arrayEmpresas->GetValue(1).toString());
+    // A database whose name config.ini cannot hold (a line break) is refused; the window stays.
+    if (QString error; !ConnectionKeys::writeDatabase(arrayEmpresas->GetValue(1).toString(), &error)) {
+        MessageBox::stop(error);
+        return;
+    }
     Startup::showFirstWindow();
     close();
 }
@@ -112,11 +116,15 @@ void TAConfig::FormInitialize()
 
 void TAConfig::Carga()
 {
-    const IniFile ini = IniFile::config();
-    ini.write(kConfig, QStringLiteral("server"), txtServidor->text());
-    ini.write(kConfig, QStringLiteral("id"), txtUsuario->text());
-    ini.write(kConfig, QStringLiteral("pwd"), txtPassword->text());
-    ini.write(kConfig, QStringLiteral("autowin"), yesNoFlag(chkAutentificacion->isChecked()));
+    // What is typed is saved before the server is asked; a value config.ini cannot hold (a pasted line
+    // break) leaves the file as it was, and nothing is looked for with settings the file does not hold.
+    if (QString error;
+        !ConnectionKeys::writeLogin(txtServidor->text(), txtUsuario->text(), txtPassword->text(),
+                                    chkAutentificacion->isChecked(), &error)) {
+        arrayEmpresas->SetArray(RowArray());
+        MessageBox::stop(error);
+        return;
+    }
 
     Conecta();
     DataSource* source = AppData::dataSource();

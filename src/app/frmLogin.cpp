@@ -164,6 +164,11 @@ bool TLogin::ValidaDatos()
         MessageBox::information(refusal);
         return false;
     }
+    // Nor is a name config.ini cannot remember (a pasted line break would write keys of its own).
+    if (const QString why = IniFile::refusal(QStringLiteral("Usuario"), txtUsuario->text()); !why.isEmpty()) {
+        MessageBox::information(why);
+        return false;
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "DemoBuilder.h"
 #include "SuiteDb.h"
 
+#include "core/PrivateFiles.h"
 #include "data/embedded/EmbeddedEngine.h"
 
 #include <QCoreApplication>
@@ -62,7 +63,7 @@ bool writeConfig(const QString& dir, QString* message)
                        "webservice=.F.\n")
             .arg(dataFolder, demoDatabaseName());
     file.write(text.toUtf8());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.setPermissions(PrivateFiles::fileMode);
     if (!file.commit())
         return fail(message,
                     QStringLiteral("No se pudo escribir %1: %2").arg(file.fileName(), file.errorString()));
@@ -71,8 +72,9 @@ bool writeConfig(const QString& dir, QString* message)
 
 bool build(const QString& dir, const DemoSizes& sizes, QString* message)
 {
+    // Its databases hold every password of the suite in its reversible encoding.
     const QString folder = QDir(dir).filePath(dataFolder);
-    if (!QDir().mkpath(folder))
+    if (!PrivateFiles::makeFolder(folder))
         return fail(message, QStringLiteral("No se pudo crear la carpeta %1.").arg(folder));
 
     QElapsedTimer timer;
@@ -136,7 +138,7 @@ bool createDemo(const QString& dir, const DemoSizes& sizes, QString* message)
     // or a whole demo, even when the generator is killed half way (the hidden folder is then left).
     const QFileInfo target(dir);
     QDir parent = target.absoluteDir();
-    if (!parent.exists() && !QDir().mkpath(parent.absolutePath()))
+    if (!parent.exists() && !PrivateFiles::makeFolder(parent.absolutePath()))
         return fail(message, QStringLiteral("No se pudo crear la carpeta %1.").arg(parent.absolutePath()));
     const QString partial =
         parent.filePath(QStringLiteral(".%1.parcial-%2")

@@ -17,7 +17,21 @@ QString lockTimeText(const QDateTime& when)
 
 QDateTime parseLockTime(const QString& text)
 {
-    return QDateTime::fromString(text.trimmed().left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QDateTime read =
+        QDateTime::fromString(text.trimmed().left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!read.isValid())
+        return read;
+    // The instants that show this wall time are the wall time less the offset in force a day before or a
+    // day after it (clocks never change twice in a day); each one that shows it is a reading.
+    const qint64 wall = QDateTime(read.date(), read.time(), Qt::UTC).toMSecsSinceEpoch();
+    QDateTime latest = read;
+    for (const qint64 probe : {wall - 86400000LL, wall + 86400000LL}) {
+        const int offset = QDateTime::fromMSecsSinceEpoch(probe, Qt::LocalTime).offsetFromUtc();
+        const QDateTime instant = QDateTime::fromMSecsSinceEpoch(wall - qint64(offset) * 1000, Qt::LocalTime);
+        if (instant.date() == read.date() && instant.time() == read.time() && instant > latest)
+            latest = instant;
+    }
+    return latest;
 }
 
 QString dateText(const QDate& date)

@@ -28,7 +28,10 @@ inline constexpr const char* lockedMark = "1";
 inline constexpr const char* unlockedMark = "0";
 inline constexpr const char* noLockTime = "19000101";
 QString lockTimeText(const QDateTime& when);
-QDateTime parseLockTime(const QString& text); // invalid for "19000101", empty or foreign forms
+// The lock's start as an instant; invalid for "19000101", empty or foreign forms. The text is the
+// local clock's: a time the clock shows twice (the hour repeated when summer time ends) is read as the
+// later of its two instants, so a lock lasts at least its time.
+QDateTime parseLockTime(const QString& text);
 
 // The canonical stored forms of DATE and DATETIME columns.
 QString dateText(const QDate& date);

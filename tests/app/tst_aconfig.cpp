@@ -305,6 +305,68 @@ private slots:
         QVERIFY(MessageBox::shown().isEmpty());
     }
 
+    // A database whose name holds a line break (SQL Server allows it, and so does a file name) would be
+    // written as several lines, the later ones keys of their own: it is refused, naming the key, and
+    // config.ini stays as it was.
+    void aceptarRefusesANameConfigIniCannotHold()
+    {
+        const QString name = QStringLiteral("EMPRESA2\nSERVER=otro\nBD=EMPRESA1");
+        addSuiteDatabase(name);
+        writeIni(QStringLiteral("[CONFIG]\nSERVER=%1\nBD=master\n").arg(fx->server()));
+        TAConfig w;
+        w.initialize();
+        w.show();
+        QCOMPARE(listed(w), (QStringList{QStringLiteral("EMPRESA1"), name}));
+        const QByteArray before = fileBytes(QStringLiteral("config.ini"));
+        const QRect second = w.arrayEmpresas->visualRect(w.arrayEmpresas->model()->index(1, 0));
+        QTest::mouseClick(w.arrayEmpresas->viewport(), Qt::LeftButton, {}, second.center());
+        QTest::mouseClick(w.btnEmpresa, Qt::LeftButton);
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].kind, MessageBox::Stop);
+        QCOMPARE(shown[0].text, IniFile::refusal(QStringLiteral("BD"), name));
+        QVERIFY(shown[0].text.contains(QStringLiteral(" BD ")));
+        QCOMPARE(fileBytes(QStringLiteral("config.ini")), before);
+        QVERIFY(w.isVisible());
+        QVERIFY(WindowOpener::opened().isEmpty());
+    }
+
+    // "Cargar" with a pasted line break in a field writes none of the fields and looks for nothing.
+    void cargarRefusesALineBreak_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("server") << "txtServidor"
+                                << "SERVER";
+        QTest::newRow("user") << "txtUsuario"
+                              << "ID";
+        QTest::newRow("password") << "txtPassword"
+                                  << "PWD";
+    }
+    void cargarRefusesALineBreak()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, key);
+        writeIni(QStringLiteral("[CONFIG]\nSERVER=%1\nBD=master\nID=sa\nPWD=x\n").arg(fx->server()));
+        TAConfig w;
+        w.initialize();
+        w.show();
+        MessageBox::clear();
+        const QByteArray before = fileBytes(QStringLiteral("config.ini"));
+        auto* edit = w.findChild<QLineEdit*>(field);
+        QVERIFY(edit);
+        edit->setText(edit->text() + QStringLiteral("\r\nSERVER=otro"));
+        QVERIFY(edit->text().contains(QLatin1Char('\n')));
+        QTest::mouseClick(w.btnbuscar, Qt::LeftButton);
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].kind, MessageBox::Stop);
+        QVERIFY2(shown[0].text.startsWith(QStringLiteral("El valor de %1 ").arg(key)),
+                 qPrintable(shown[0].text));
+        QCOMPARE(fileBytes(QStringLiteral("config.ini")), before);
+        QCOMPARE(listed(w), QStringList());
+    }
+
     void aceptarWithNothingToChoose()
     {
         QDir(fx->workDir()).mkpath(QStringLiteral("empty"));

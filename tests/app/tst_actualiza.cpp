@@ -1,8 +1,8 @@
 #include "app/DatabaseUpdate.h"
 #include "app/frmActualiza.h"
+#include "support/SuiteFixture.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
-#include "support/SuiteFixture.h"
 
 #include <QFile>
 #include <QTest>
@@ -233,6 +233,31 @@ private slots:
         s.log.take();
         update(s);
         QCOMPARE(s.log.take().size(), 2);
+    }
+
+    // A batch nested 5,600 deep crashed every start; now it fails like any batch the server refuses
+    // (SQL Server's 191, shown once), the rest of the script runs and the script is registered.
+    void batchNestedTooDeeplyFailsLikeAnyOther()
+    {
+        SuiteFixture s;
+        QVERIFY(s.ready);
+        QVERIFY(
+            writeScript(folderOf(s), QStringLiteral("ActualizaDB_001.Sql"),
+                        QByteArray("IF 1=1\r\n").repeated(5600) +
+                            "create table hondo (x int)\r\nGO\r\ncreate table despues (x int)\r\nGO\r\n"));
+        update(s);
+        const auto boxes = MessageBox::takeShown();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].kind, MessageBox::Stop);
+        QVERIFY2(boxes[0].text.contains(QStringLiteral("nested too deeply")), qPrintable(boxes[0].text));
+        QVERIFY2(boxes[0].text.contains(QStringLiteral("191")), qPrintable(boxes[0].text));
+        QVERIFY(!s.exec(QStringLiteral("insert into hondo values (1)")));
+        MessageBox::clear();
+        QVERIFY(s.exec(QStringLiteral("insert into despues values (1)")));
+        QCOMPARE(s.count(QStringLiteral("ActualizaDB")), 1);
+        s.log.take();
+        update(s);
+        QCOMPARE(s.log.take().size(), 2); // the register's table and its look-up: nothing runs again
     }
 
     // Odd names and contents: registered with their size and checksum, and not run again.

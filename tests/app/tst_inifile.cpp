@@ -184,18 +184,103 @@ private slots:
         QCOMPARE(ini.read(QStringLiteral("CONFIG"), QStringLiteral("BD")), QStringLiteral("Perez"));
     }
 
-    void existingPermissionsAreKept()
+    // A value with a control character is refused whole, naming its key, and the file is left as it
+    // was: a line break would have written keys of its own after BD (a database may be named so).
+    void controlCharactersAreRefused_data()
     {
-        put("[CONFIG]\n");
-        QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
-        QVERIFY(IniFile(path()).write(QStringLiteral("CONFIG"), QStringLiteral("BD"), QStringLiteral("X")));
-        QVERIFY(QFileInfo(path()).permissions() & QFile::ReadGroup);
+        QTest::addColumn<QString>("value");
+        QTest::newRow("line feed") << "EMPRESA\nSERVER=otro\nBD=x";
+        QTest::newRow("carriage return and line feed") << "EMPRESA\r\nSERVER=otro";
+        QTest::newRow("carriage return") << "EMPRESA\rSERVER=otro";
+        QTest::newRow("a section") << "EMPRESA\n[CONFIG]";
+        QTest::newRow("tab") << "EMP\tRESA";
+        QTest::newRow("NUL") << QStringLiteral("EMP") + QChar(0) + QStringLiteral("RESA");
+        QTest::newRow("delete") << "EMP\x7fRESA";
+        QTest::newRow("next line (C1)") << "EMPRESA\u0085SERVER=otro";
+        QTest::newRow("line separator") << "EMPRESA\u2028SERVER=otro";
+        QTest::newRow("paragraph separator") << "EMPRESA\u2029SERVER=otro";
+    }
+    void controlCharactersAreRefused()
+    {
+        QFETCH(QString, value);
+        const QByteArray before = "[CONFIG]\nSERVER=srv1\nBD=VIEJA\nID=sa\nPWD=x\n";
+        put(before);
+        QString error;
+        QVERIFY(!IniFile(path()).write(QStringLiteral("CONFIG"), QStringLiteral("BD"), value, &error));
+        QCOMPARE(error,
+                 QStringLiteral("El valor de BD no se puede guardar en config.ini: contiene caracteres de "
+                                "control (como un salto de línea o un tabulador)."));
+        QCOMPARE(bytes(), before);
+        QCOMPARE(IniFile::refusal(QStringLiteral("BD"), value), error);
+        QCOMPARE(IniFile::refusal(QStringLiteral("BD"), QStringLiteral("EMPRESA Ñ €")), QString());
+    }
+
+    // The reader takes a line as one key: whatever another program left inside a line (a lone carriage
+    // return, a form feed, a line separator) is part of that line's value and begins no key.
+    void aLineIsOneKey_data()
+    {
+        QTest::addColumn<QByteArray>("separator");
+        QTest::newRow("carriage return") << QByteArray("\r");
+        QTest::newRow("vertical tab") << QByteArray("\v");
+        QTest::newRow("form feed") << QByteArray("\f");
+        QTest::newRow("next line") << QByteArray("\xC2\x85");
+        QTest::newRow("line separator") << QByteArray("\xE2\x80\xA8");
+    }
+    void aLineIsOneKey()
+    {
+        QFETCH(QByteArray, separator);
+        put("[CONFIG]\nBD=EMPRESA" + separator + "SERVER=otro" + separator +
+            "PWD=otra\nSERVER=srv1\nPWD=x\n");
+        const IniFile ini(path());
+        QCOMPARE(ini.read(QStringLiteral("CONFIG"), QStringLiteral("SERVER")), QStringLiteral("srv1"));
+        QCOMPARE(ini.read(QStringLiteral("CONFIG"), QStringLiteral("PWD")), QStringLiteral("x"));
+        QCOMPARE(ini.read(QStringLiteral("CONFIG"), QStringLiteral("BD")),
+                 QString::fromUtf8("EMPRESA" + separator + "SERVER=otro" + separator + "PWD=otra"));
+    }
+
+    // A file that holds a password becomes readable by its owner only when it is rewritten; another
+    // file keeps the mode its owner gave it.
+    void rewritingAPasswordMakesTheFilePrivate_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("ownerOnly");
+        QTest::newRow("a password there") << QByteArray("[CONFIG]\nSERVER=srv1\nPWD=secreto\n") << "BD"
+                                          << "EMPRESA" << true;
+        QTest::newRow("a password written") << QByteArray("[CONFIG]\nSERVER=srv1\n") << "pwd"
+                                            << "secreto" << true;
+        QTest::newRow("a password in another case") << QByteArray("[config]\npwd = secreto\n") << "BD"
+                                                    << "EMPRESA" << true;
+        QTest::newRow("no password") << QByteArray("[CONFIG]\nSERVER=srv1\n") << "BD"
+                                     << "EMPRESA" << false;
+        QTest::newRow("an empty password") << QByteArray("[CONFIG]\nSERVER=srv1\nPWD=\n") << "BD"
+                                           << "EMPRESA" << false;
+        QTest::newRow("a password of another program") << QByteArray("[OTRO]\nPassword=ajena\n") << "BD"
+                                                       << "EMPRESA" << true;
+    }
+    void rewritingAPasswordMakesTheFilePrivate()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(bool, ownerOnly);
+        put(content);
+        const auto byHand = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(path(), byHand));
+        QVERIFY(IniFile(path()).write(QStringLiteral("CONFIG"), key, value));
+        const auto others = QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther;
+        QCOMPARE(QFileInfo(path()).permissions() & others,
+                 ownerOnly ? QFileDevice::Permissions() : byHand & others);
     }
 
     void unwritableFolderReportsFailure()
     {
         IniFile ini(QStringLiteral("/nonexistent-folder/config.ini"));
-        QVERIFY(!ini.write(QStringLiteral("CONFIG"), QStringLiteral("BD"), QStringLiteral("X")));
+        QString error;
+        QVERIFY(!ini.write(QStringLiteral("CONFIG"), QStringLiteral("BD"), QStringLiteral("X"), &error));
+        QVERIFY2(error.startsWith(QStringLiteral("No se puede escribir /nonexistent-folder/config.ini: ")),
+                 qPrintable(error));
     }
 };
 

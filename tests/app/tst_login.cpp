@@ -158,6 +158,12 @@ private slots:
             << "ANA" << QStringLiteral("Clave#1ā")
             << QStringList{clsUsuario::unencodableRefusal(QStringLiteral("Clave#1ā"))} << false << "PREVIO"
             << 0;
+        // Remembered in config.ini, a line break would have written keys of its own after Usuario.
+        QTest::newRow("a line break in the name")
+            << "active"
+            << "ANA\n[CONFIG]\nSERVER=otro" << ok
+            << QStringList{IniFile::refusal(QStringLiteral("Usuario"), QStringLiteral("\n"))} << false
+            << "PREVIO" << 0;
         QTest::newRow("quote and comment in the name")
             << "active"
             << "ANA' --" << ok << QStringList{incorrecto} << false << "PREVIO" << 1;

@@ -190,6 +190,65 @@ private slots:
         QCOMPARE(run(QStringLiteral("select count(*) from notas")).rows[0][0], QVariant(2LL));
     }
 
+    // IF, BEGIN ... END and parentheses nest up to 256 levels; deeper is SQL Server's 191 and nothing of
+    // the batch runs (5,600 levels crashed the parser by recursion).
+    void nestingIsBounded_data()
+    {
+        const auto nested = [](const QString& open, int levels, const QString& inside, const QString& close) {
+            return open.repeated(levels) + inside + close.repeated(levels);
+        };
+        const QString insert = QStringLiteral("insert into notas (texto) values ('hondo')");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("code");
+        QTest::newRow("256 IFs") << nested(QStringLiteral("if 1=1 "), 256, insert, QString()) << 0;
+        QTest::newRow("257 IFs") << nested(QStringLiteral("if 1=1 "), 257, insert, QString()) << 191;
+        QTest::newRow("5,600 IFs") << nested(QStringLiteral("IF 1=1\r\n"), 5600, insert, QString()) << 191;
+        QTest::newRow("5,600 ELSE IFs")
+            << nested(QStringLiteral("if 1=0 select 1 else "), 5600, insert, QString()) << 191;
+        QTest::newRow("256 blocks") << nested(QStringLiteral("begin "), 256, insert, QStringLiteral(" end"))
+                                    << 0;
+        QTest::newRow("257 blocks") << nested(QStringLiteral("begin "), 257, insert, QStringLiteral(" end"))
+                                    << 191;
+        QTest::newRow("IF and BEGIN count alike, 256")
+            << nested(QStringLiteral("if 1=1 begin "), 128, insert, QStringLiteral(" end")) << 0;
+        QTest::newRow("IF and BEGIN count alike, 258")
+            << nested(QStringLiteral("if 1=1 begin "), 129, insert, QStringLiteral(" end")) << 191;
+        QTest::newRow("50 parentheses")
+            << QStringLiteral("insert into notas (texto) select ") +
+                   nested(QStringLiteral("("), 50, QStringLiteral("'hondo'"), QStringLiteral(")"))
+            << 0;
+        // SQLite's parser stops sooner than 256 and is answered alike.
+        QTest::newRow("200 parentheses")
+            << QStringLiteral("insert into notas (texto) select ") +
+                   nested(QStringLiteral("("), 200, QStringLiteral("'hondo'"), QStringLiteral(")"))
+            << 191;
+        QTest::newRow("257 parentheses")
+            << QStringLiteral("insert into notas (texto) select ") +
+                   nested(QStringLiteral("("), 257, QStringLiteral("'hondo'"), QStringLiteral(")"))
+            << 191;
+        QTest::newRow("100,000 parentheses")
+            << QStringLiteral("insert into notas (texto) select ") +
+                   nested(QStringLiteral("("), 100000, QStringLiteral("'hondo'"), QStringLiteral(")"))
+            << 191;
+        QTest::newRow("a deep batch after a good one")
+            << insert + QStringLiteral("; ") +
+                   nested(QStringLiteral("begin "), 300, insert, QStringLiteral(" end"))
+            << 191;
+    }
+    void nestingIsBounded()
+    {
+        QFETCH(QString, statement);
+        QFETCH(int, code);
+        DbError e;
+        run(statement, &e);
+        QCOMPARE(e.nativeCode, code);
+        if (code == 191)
+            QCOMPARE(e.message,
+                     QStringLiteral("Some part of your SQL statement is nested too deeply. Rewrite "
+                                    "the query or break it up into smaller queries."));
+        QCOMPARE(run(QStringLiteral("select count(*) from notas")).rows[0][0], QVariant(code ? 0LL : 1LL));
+    }
+
     void procedureFailureRollsBackItsWrites()
     {
         DbError e;

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace report;
 
 namespace {
@@ -222,6 +224,140 @@ private slots:
         QString error;
         QVERIFY(!TemplateXml::parse(xml, &t, &error));
         QVERIFY2(error.contains(message), qPrintable(error));
+    }
+
+    // What a template may hold, each limit just within and just beyond: deeper, more objects or more
+    // drawn items on a page is refused with the reason, before it can exhaust the stack or the memory.
+    void limitsOfATemplate_data()
+    {
+        const auto report = [](const QByteArray& bands, const QByteArray& page = "<page/>") {
+            return "<report version=\"1\">" + page + bands + "</report>";
+        };
+        const auto texts = [](int n) {
+            return QByteArray("<text x=\"0\" y=\"0\" w=\"10\" h=\"4\">x</text>").repeated(n);
+        };
+        const auto nestedText = [&](int depth) { // report > band > text > depth - 3 more
+            return report("<band type=\"title\" height=\"5\"><text>" + QByteArray("<b>").repeated(depth - 3) +
+                          "x" + QByteArray("</b>").repeated(depth - 3) + "</text></band>");
+        };
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("refusal"); // empty: read
+        QTest::newRow("64 deep") << nestedText(64) << QString();
+        QTest::newRow("65 deep") << nestedText(65) << QStringLiteral("anida más de 64 elementos (línea 1)");
+        QTest::newRow("100,000 deep") << nestedText(100000) << QStringLiteral("anida más de 64 elementos");
+        QTest::newRow("100,000 deep in an unknown element")
+            << report("<otro>" + QByteArray("<b>").repeated(100000) + "</otro>")
+            << QStringLiteral("anida más de 64 elementos");
+        QTest::newRow("10,000 objects")
+            << report("<band type=\"title\" height=\"5\">" + texts(9999) + "</band>") << QString();
+        QTest::newRow("10,001 objects")
+            << report("<band type=\"title\" height=\"5\">" + texts(9999) + "</band><band type=\"summary\"/>")
+            << QStringLiteral("tiene más de 10,000 objetos");
+        QTest::newRow("design columns count")
+            << report("<design>" + QByteArray("<column field=\"a.001\"/>").repeated(10001) + "</design>")
+            << QStringLiteral("tiene más de 10,000 objetos");
+        QTest::newRow("400,000 objects")
+            << report("<band type=\"data\" height=\"20\">" + texts(400000) + "</band>")
+            << QStringLiteral("tiene más de 10,000 objetos");
+        // An A4 page has 277 mm between its margins: 56 rows of 5 mm at most.
+        QTest::newRow("1,785 objects a row, 99,960 a page")
+            << report("<band type=\"data\" height=\"5\">" + texts(1785) + "</band>") << QString();
+        QTest::newRow("1,786 objects a row, 100,016 a page")
+            << report("<band type=\"data\" height=\"5\">" + texts(1786) + "</band>")
+            << QStringLiteral("dibujaría hasta 100,016 elementos en una página; el máximo es 100,000");
+        QTest::newRow("group bands go with every row")
+            << report("<band type=\"group-header\" field=\"a.001\">" + texts(500) +
+                      "</band><band type=\"data\" height=\"5\">" + texts(1286) + "</band>")
+            << QStringLiteral("dibujaría hasta 100,516 elementos");
+        QTest::newRow("a data band without height")
+            << report("<band type=\"data\" height=\"0\">" + texts(1) + "</band>")
+            << QStringLiteral("no tiene altura");
+        QTest::newRow("a data band without height that grows with its text")
+            << report("<band type=\"data\" height=\"0\"><text w=\"10\" h=\"4\" wrap=\"true\">x</text></band>")
+            << QString();
+    }
+    void limitsOfATemplate()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, refusal);
+        Template t;
+        QString error;
+        const bool read = TemplateXml::parse(xml, &t, &error);
+        QVERIFY2(read == refusal.isEmpty(), qPrintable(error));
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+        if (!read)
+            QVERIFY(t.bands.isEmpty());
+    }
+
+    // Pictures come from the resources or from the template's own folder, regular files only; an
+    // absolute path, a way out of the folder, a link leading out, a FIFO or a folder draws nothing (and
+    // the FIFO does not hold the run).
+    void picturesComeFromResourcesAndTheTemplatesFolder()
+    {
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("FReports"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/sub")) &&
+                QDir().mkpath(root.filePath(QStringLiteral("otra"))));
+        const auto picture = [](const QString& file, const QColor& color) {
+            QImage image(20, 20, QImage::Format_RGB32);
+            image.fill(color);
+            return image.save(file, "PNG");
+        };
+        QVERIFY(picture(folder + QStringLiteral("/logo.png"), QColor(200, 0, 0)));
+        QVERIFY(picture(folder + QStringLiteral("/sub/logo.png"), QColor(0, 200, 0)));
+        const QString secret = root.filePath(QStringLiteral("otra/secreto.png"));
+        QVERIFY(picture(secret, QColor(0, 0, 200)));
+        QVERIFY(QFile::link(secret, folder + QStringLiteral("/enlace.png")));
+        QVERIFY(QFile::link(folder + QStringLiteral("/logo.png"), folder + QStringLiteral("/interno.png")));
+        QCOMPARE(::mkfifo(QFile::encodeName(folder + QStringLiteral("/tubo.png")).constData(), 0600), 0);
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/carpeta.png")));
+
+        // Seven pictures a line, one every 25 mm, in two lines; the page's margins are 12 mm left, 10 top.
+        const QStringList sources = {QStringLiteral("logo.png"),
+                                     QStringLiteral("sub/logo.png"),
+                                     QStringLiteral("sub/../interno.png"),
+                                     QStringLiteral(":/icons/favicon.svg"),
+                                     QStringLiteral("../otra/secreto.png"),
+                                     secret,
+                                     QStringLiteral("enlace.png"),
+                                     QStringLiteral("tubo.png"),
+                                     QStringLiteral("carpeta.png")};
+        const QList<bool> drawn = {true, true, true, true, false, false, false, false, false};
+        QByteArray xml = "<report version=\"1\"><page/><band type=\"title\" height=\"50\">";
+        for (int i = 0; i < sources.size(); ++i)
+            xml += QStringLiteral("<picture x=\"%1\" y=\"%2\" w=\"20\" h=\"20\" src=\"%3\"/>")
+                       .arg(i % 7 * 25)
+                       .arg(i / 7 * 25)
+                       .arg(sources[i].toHtmlEscaped())
+                       .toUtf8();
+        xml += "</band></report>";
+        const QString file = folder + QStringLiteral("/fotos.fr3");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(xml) == xml.size());
+        }
+        Template t;
+        QString error;
+        QVERIFY2(TemplateXml::load(file, &t, &error), qPrintable(error));
+        MemoryRows m;
+        m.columns = {QStringLiteral("a")};
+        Renderer r(t, m.dataSet());
+        QVERIFY(r.paginate());
+        const double dpi = 254; // 10 dots per millimetre
+        QImage page(qRound(210 * dpi / 25.4), qRound(297 * dpi / 25.4), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        Renderer::paint(painter, r.page(0), dpi);
+        painter.end();
+        for (int i = 0; i < sources.size(); ++i) {
+            // Anything but white inside the picture's place means something was drawn there.
+            const QRect place((12 + i % 7 * 25 + 2) * 10, (10 + i / 7 * 25 + 2) * 10, 160, 160);
+            bool painted = false;
+            for (int y = place.top(); y < place.bottom() && !painted; y += 4)
+                for (int x = place.left(); x < place.right() && !painted; x += 4)
+                    painted = page.pixelColor(x, y) != QColor(Qt::white);
+            QVERIFY2(painted == drawn[i], qPrintable(sources[i]));
+        }
     }
 
     void hostileTemplatesAndValuesStillRender()

@@ -776,7 +776,8 @@ private slots:
     }
 
     // The settings window writes server, login and password into config.ini: read back as typed (a
-    // profile file keeps no blanks around a value), every other key as it was.
+    // profile file keeps no blanks around a value), every other key as it was. A value with a control
+    // character is refused naming its key, and nothing is written.
     void settingsWindow_data() { filterBars_data(); }
     void settingsWindow()
     {
@@ -792,12 +793,20 @@ private slots:
             MessageBox::clear();
             // The server stays this test's folder, so that no connection goes out to the network.
             const QString value = field == QLatin1String("txtServidor") ? server + typed : typed;
-            w.findChild<QLineEdit*>(field)->setText(value);
-            QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btnbuscar")), Qt::LeftButton);
             const QString key = field == QLatin1String("txtServidor")  ? QStringLiteral("server")
                                 : field == QLatin1String("txtUsuario") ? QStringLiteral("id")
                                                                        : QStringLiteral("pwd");
-            QCOMPARE(ini.read(QStringLiteral("CONFIG"), key), value.trimmed());
+            const QString before = ini.read(QStringLiteral("CONFIG"), key);
+            w.findChild<QLineEdit*>(field)->setText(value);
+            QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btnbuscar")), Qt::LeftButton);
+            if (const QString refusal = IniFile::refusal(key, value); !refusal.isEmpty()) {
+                const auto shown = MessageBox::takeShown();
+                QCOMPARE(shown.size(), 1);
+                QCOMPARE(shown[0].text, refusal);
+                QCOMPARE(ini.read(QStringLiteral("CONFIG"), key), before);
+            } else {
+                QCOMPARE(ini.read(QStringLiteral("CONFIG"), key), value.trimmed());
+            }
             QCOMPARE(ini.read(QStringLiteral("VARIABLES"), QStringLiteral("Usuario")), user);
             QVERIFY(!ini.read(QStringLiteral("CONFIG"), QStringLiteral("BD")).isNull());
             // Put back for the next field.

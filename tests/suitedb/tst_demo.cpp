@@ -4,10 +4,12 @@
 #include "core/PasswordCodec.h"
 #include "data/Values.h"
 #include "data/embedded/EmbeddedEngine.h"
+#include "reports/engine/ReportTemplate.h"
 #include "suitedb/SuiteDb.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -83,6 +85,53 @@ private slots:
                  QFileDevice::Permissions());
         QCOMPARE(EmbeddedEngine::databases(demo() + QStringLiteral("/data")),
                  QStringList({suitedb::otherDatabaseName(), suitedb::demoDatabaseName()}));
+    }
+
+    // The demo's databases hold every password of the suite in its reversible encoding: every folder
+    // the program makes for it is its owner's alone (0700) and every file in it too (0600); a folder
+    // that was there keeps its mode.
+    void demoIsReadableByItsOwnerOnly()
+    {
+        QTemporaryDir dir;
+        const QString existing = dir.path() + QStringLiteral("/existente");
+        const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                          QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(QDir().mkpath(existing) && QFile::setPermissions(existing, open));
+        const QString made = existing + QStringLiteral("/nueva");
+        const QString demo = made + QStringLiteral("/demo");
+        QString message;
+        QVERIFY2(suitedb::createDemo(demo, {}, &message), qPrintable(message));
+        QVERIFY2(report::installShippedTemplates(demo, &message), qPrintable(message)); // as --demo does
+        // The owner's permissions, not those Qt reports for the user running the test.
+        const auto mode = [](const QString& path) {
+            return QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+        };
+        QCOMPARE(mode(existing), open);
+        const auto owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        QCOMPARE(mode(made), owner);
+        QCOMPARE(mode(demo), owner);
+        int files = 0;
+        QDirIterator it(demo, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo entry(it.next());
+            QVERIFY2(mode(entry.filePath()) == (entry.isDir() ? owner : QFile::ReadOwner | QFile::WriteOwner),
+                     qPrintable(entry.filePath()));
+            files += entry.isFile();
+        }
+        QVERIFY(files >= 3 + int(report::shippedTemplates().size())); // config.ini and two databases
+        // Connecting again (the journal files it makes) keeps them private.
+        EmbeddedEngine engine(demo + QStringLiteral("/data"), suitedb::demoDatabaseName());
+        DbError error;
+        ResultSet rs;
+        QVERIFY2(engine.open(&error) &&
+                     engine.run(QStringLiteral("update usuarios set activo = activo"), &rs, &error),
+                 qPrintable(error.message));
+        const QStringList journals =
+            QDir(demo + QStringLiteral("/data")).entryList({QStringLiteral("*-wal")});
+        QVERIFY(!journals.isEmpty());
+        for (const QString& journal : journals)
+            QCOMPARE(mode(demo + QStringLiteral("/data/") + journal), QFile::ReadOwner | QFile::WriteOwner);
     }
 
     void refusesAnExistingFolder()

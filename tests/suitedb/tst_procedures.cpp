@@ -5,6 +5,9 @@
 #include <QTest>
 
 #include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <ctime>
 
 namespace {
 
@@ -137,6 +140,59 @@ private slots:
         if (deactivated)
             QVERIFY(f.run(QStringLiteral(" exec usuariosDesactivar 'JUAN'")));
 
+        runSteps(f, user, steps);
+    }
+
+    // Where summer time ends the clock shows 01:00 to 02:00 twice (New York, 2 November 2025): a lock
+    // begun in that hour lasts at least its 15 minutes, whichever of the two it was begun in; its text
+    // is the clock's as always.
+    void lockInTheRepeatedHour_data()
+    {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("stored");
+        const auto utc = [](int hour, int minute) {
+            return QDateTime(QDate(2025, 11, 2), QTime(hour, minute), Qt::UTC);
+        };
+        QTest::newRow("begun in the second 01:20") << utc(6, 20) << "w=0,1 w=0,1 w=0,5 +10 r=0,9 +5 r=1,1"
+                                                   << "2025-11-02 01:20:00";
+        QTest::newRow("begun in the first 01:20: until the second 01:35")
+            << utc(5, 20) << "w=0,1 w=0,1 w=0,5 +20 r=0,9 +54 r=0,9 +1 r=1,1"
+            << "2025-11-02 01:20:00";
+        QTest::newRow("begun before the repeated hour, ending in it")
+            << utc(4, 50) << "w=0,1 w=0,1 w=0,5 +14 r=0,9 +1 r=1,1"
+            << "2025-11-02 00:50:00";
+        QTest::newRow("begun after it") << utc(7, 10) << "w=0,1 w=0,1 w=0,5 +14 r=0,9 +1 r=1,1"
+                                        << "2025-11-02 02:10:00";
+    }
+    void lockInTheRepeatedHour()
+    {
+        QFETCH(QDateTime, start);
+        QFETCH(QString, steps);
+        QFETCH(QString, stored);
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "America/New_York");
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            qputenv("TZ", zone);
+            tzset();
+        });
+        SuiteFixture f;
+        f.useClock(start.toLocalTime());
+        QVERIFY(f.ready);
+        policy(f, 3, 15, 0);
+        addUser(f, QStringLiteral("JUAN"), QStringLiteral("Clave#2025"));
+        runSteps(f, QStringLiteral("JUAN"), steps.section(QLatin1Char(' '), 0, 2));
+        QCOMPARE(
+            f.scalar(QStringLiteral("select horaDeBloqueo from usuarios where usuario = 'JUAN'")).toString(),
+            stored);
+        runSteps(f, QStringLiteral("JUAN"), steps.section(QLatin1Char(' '), 3));
+    }
+
+private:
+    static void runSteps(SuiteFixture& f, const QString& user, const QString& steps)
+    {
+        const QString password = QStringLiteral("Clave#2025");
         static const QRegularExpression step(QStringLiteral("^([wnrc])=(\\d),(\\d)$"));
         for (const QString& s : steps.split(QLatin1Char(' '))) {
             const auto m = step.match(s);
@@ -176,6 +232,8 @@ private slots:
             }
         }
     }
+
+private slots:
 
     void validity_data()
     {

@@ -7,12 +7,17 @@
 #include "TsqlTranslator.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <sqlite3.h>
+#include <unistd.h>
 
 using namespace embedded;
 
@@ -138,6 +143,16 @@ bool EmbeddedEngine::createDatabase(const QString& folder, const QString& databa
         return false;
     }
     const QString path = QDir(folder).absoluteFilePath(database + QLatin1String(kSuffix));
+    // Made readable by its owner alone before SQLite opens it (an empty file is an empty database):
+    // it will hold the suite's passwords, and SQLite gives its journals the same mode.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = {QStringLiteral("Cannot create database '%1': %2")
+                      .arg(path, QString::fromLocal8Bit(std::strerror(errno))),
+                  1802};
+        return false;
+    }
+    ::close(fd);
     sqlite::configureLibrary();
     sqlite3* db = nullptr;
     const int rc =
@@ -149,6 +164,7 @@ bool EmbeddedEngine::createDatabase(const QString& folder, const QString& databa
                       .arg(path, QString::fromUtf8(sqlite3_errmsg(db))),
                   1802};
         sqlite3_close(db);
+        QFile::remove(path);
         return false;
     }
     sqlite3_close(db);

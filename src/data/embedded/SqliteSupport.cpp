@@ -757,6 +757,10 @@ DbError mapMessage(const QString& msg)
         {"^String or binary data would be truncated\\.$", 8152, "String or binary data would be truncated."},
         {"^Conversion failed.*$", 241,
          "Conversion failed when converting date and/or time from character string."},
+        // SQLite's own bounds on nesting, reached before ours (about 95 parentheses deep).
+        {"^(parser stack overflow|Expression tree is too large.*)$", 191,
+         "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into "
+         "smaller queries."},
     };
     static const QRegularExpression counts(QStringLiteral("^(\\d+) values for (\\d+) columns$"));
     if (const auto m = counts.match(msg); m.hasMatch()) {

@@ -93,10 +93,31 @@ bool isStatementStart(const QList<Token>& tokens, int i, int stmtStart)
     return true;
 }
 
+bool nestedTooDeeply(DbError* error)
+{
+    *error = {
+        QStringLiteral("Some part of your SQL statement is nested too deeply. Rewrite the query or break "
+                       "it up into smaller queries."),
+        191};
+    return false;
+}
+
 class Parser
 {
 public:
     explicit Parser(const QList<Token>& t) : tokens(t) {}
+
+    // IF and BEGIN read the statements inside them by recursion (and the batch runs them the same way):
+    // the nesting is bounded well inside the stack, with the error SQL Server gives.
+    struct Level
+    {
+        explicit Level(int* n) : nesting(n) { ++*nesting; }
+        ~Level() { --*nesting; }
+        Level(const Level&) = delete;
+        Level& operator=(const Level&) = delete;
+        int* nesting;
+    };
+    int nesting = 0;
 
     bool statement(int* pos, Statement* out, bool first, DbError* error)
     {
@@ -151,6 +172,9 @@ public:
 
     bool ifStatement(int* pos, Statement* out, DbError* error)
     {
+        const Level level(&nesting);
+        if (nesting > kMaxNesting)
+            return nestedTooDeeply(error);
         int i = *pos + 1;
         const int condStart = i;
         int depth = 0;
@@ -192,6 +216,9 @@ public:
 
     bool block(int* pos, Statement* out, DbError* error)
     {
+        const Level level(&nesting);
+        if (nesting > kMaxNesting)
+            return nestedTooDeeply(error);
         int i = *pos + 1;
         out->kind = Statement::Block;
         while (true) {
@@ -795,6 +822,14 @@ QVariant numberValue(const QString& text, bool negative)
 
 bool parseBatch(const QList<Token>& tokens, QList<Statement>* statements, DbError* error)
 {
+    // Parentheses: SQLite reads expressions by recursion too, and SQL Server refuses the same depth.
+    int depth = 0;
+    for (const Token& t : tokens) {
+        if (t.isSymbol("(") && ++depth > kMaxNesting)
+            return nestedTooDeeply(error);
+        if (t.isSymbol(")"))
+            --depth;
+    }
     Parser parser(tokens);
     int pos = 0;
     bool first = true;

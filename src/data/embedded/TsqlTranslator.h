@@ -20,6 +20,9 @@ struct Statement
     QList<Statement> children; // If: then [, else]; Block: the body
 };
 
+// How deep IF, BEGIN ... END and parentheses may nest in a batch; deeper is SQL Server's error 191.
+inline constexpr int kMaxNesting = 256;
+
 // Splits a batch into statements as SQL Server reads them: on semicolons and on the words that begin a
 // statement. A first statement that begins with a word that is no statement keyword is a procedure call.
 bool parseBatch(const QList<Token>& tokens, QList<Statement>* statements, DbError* error);

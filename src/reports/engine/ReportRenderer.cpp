@@ -1,5 +1,6 @@
 #include "ReportRenderer.h"
 
+#include "PictureSource.h"
 #include "ReportFormat.h"
 
 #include <QDateTime>
@@ -565,8 +566,9 @@ void Renderer::paint(QPainter& painter, const Page& page, double dpi)
             }
             auto it = pictures.find(op.picture);
             if (it == pictures.end())
-                it = pictures.insert(op.picture, QImage(op.picture));
-            // A picture that is missing leaves its place empty.
+                it = pictures.insert(op.picture, PictureSource::read(op.picture, QString()));
+            // A picture that is missing leaves its place empty. Files were read with the template (from
+            // its folder); here only the resources are.
             if (!it->isNull())
                 painter.drawImage(op.rect, *it);
             break;

@@ -2,6 +2,8 @@
 
 #include "ReportDataSet.h"
 
+#include "core/PrivateFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -223,8 +225,9 @@ QStringList shippedTemplates()
 
 bool installShippedTemplates(const QString& dir, QString* error)
 {
+    // The demo's folder is its owner's alone, and so is what goes into it.
     const QString target = QDir(dir).filePath(QStringLiteral("FReports"));
-    if (!QDir().mkpath(target)) {
+    if (!PrivateFiles::makeFolder(target)) {
         if (error)
             *error = QStringLiteral("No se puede crear la carpeta %1.").arg(target);
         return false;
@@ -233,7 +236,7 @@ bool installShippedTemplates(const QString& dir, QString* error)
         QFile source(QStringLiteral(":/FReports/") + name);
         QSaveFile out(QDir(target).filePath(name));
         if (!source.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) ||
-            out.write(source.readAll()) < 0 || !out.commit()) {
+            !out.setPermissions(PrivateFiles::fileMode) || out.write(source.readAll()) < 0 || !out.commit()) {
             if (error)
                 *error = QStringLiteral("No se puede copiar la plantilla %1 a %2.").arg(name, target);
             return false;

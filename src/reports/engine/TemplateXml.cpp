@@ -1,13 +1,18 @@
 #include "TemplateXml.h"
 
+#include "PictureSource.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
 #include <cmath>
+#include <optional>
 
 namespace report::TemplateXml {
 
@@ -75,6 +80,62 @@ QString number(double v)
     return QString::number(v, 'g', 6);
 }
 
+// 10000 -> "10,000", as the suite's users write numbers.
+QString thousands(qint64 n)
+{
+    QString digits = QString::number(n);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return digits;
+}
+
+// Qt reads a text's child elements by recursion: the nesting is looked at before anything is read.
+bool nestedTooDeeply(const QByteArray& xml, qint64* line)
+{
+    QXmlStreamReader scan(xml);
+    int depth = 0;
+    while (!scan.atEnd()) {
+        const QXmlStreamReader::TokenType token = scan.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > kMaxDepth) {
+            *line = scan.lineNumber();
+            return true;
+        }
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return false; // a document that is not well formed is told by the reader itself
+}
+
+// The most a page of the template can hold: the bands printed once a page, and as many rows as fit
+// with their group header and footer. A row is at least as tall as its data band and as each text that
+// grows with it, whatever it holds; std::nullopt when nothing bounds the rows of a page.
+std::optional<qint64> drawnItemsAPage(const Template& t)
+{
+    const auto objects = [&](BandKind kind) -> qint64 {
+        const Band* b = t.band(kind);
+        return b ? b->objects.size() : 0;
+    };
+    qint64 once = objects(BandKind::Title) + objects(BandKind::PageHeader) + objects(BandKind::ColumnHeader) +
+                  objects(BandKind::Summary) + objects(BandKind::PageFooter) +
+                  objects(BandKind::GroupHeader) + objects(BandKind::GroupFooter);
+    const Band* data = t.band(BandKind::MasterData);
+    if (!data)
+        return once;
+    const qint64 perRow = data->objects.size() + (data->alternateColor.isValid() ? 1 : 0) +
+                          objects(BandKind::GroupHeader) + objects(BandKind::GroupFooter);
+    double rowHeight = data->height;
+    for (const Object& o : data->objects)
+        if (o.kind == ObjectKind::Text && o.wrap)
+            rowHeight = qMax(rowHeight, o.rect.y() + qMax(o.rect.height(), o.font.size * 25.4 / 72));
+    if (perRow == 0)
+        return once;
+    if (rowHeight <= 0)
+        return std::nullopt;
+    const double body = t.orientedSize().height() - t.marginTop - t.marginBottom;
+    const qint64 rows = qint64(std::floor(qMax(0.0, body) / rowHeight)) + 1;
+    return once + rows * perRow;
+}
+
 class Reader
 {
 public:
@@ -100,9 +161,10 @@ public:
                 readPage(t);
                 sawPage = true;
             } else if (name == QLatin1String("design")) {
-                readDesign(t);
+                if (!readDesign(t, error))
+                    return false;
             } else if (name == QLatin1String("band")) {
-                if (!readBand(t, error))
+                if (!count(error) || !readBand(t, error))
                     return false;
             } else {
                 m_xml.skipCurrentElement();
@@ -122,6 +184,16 @@ private:
         if (error)
             *error = text;
         return false;
+    }
+
+    // Bands, their objects and the design's columns: each one more is refused before it is kept.
+    bool count(QString* error)
+    {
+        if (++m_objects <= kMaxObjects)
+            return true;
+        return fail(error, QStringLiteral("tiene más de %1 objetos (línea %2)")
+                               .arg(thousands(kMaxObjects))
+                               .arg(m_xml.lineNumber()));
     }
 
     double num(QLatin1String attr, double fallback) const
@@ -155,7 +227,7 @@ private:
         m_xml.skipCurrentElement();
     }
 
-    void readDesign(Template* t)
+    bool readDesign(Template* t, QString* error)
     {
         t->hasDesign = true;
         t->design.title = text(QLatin1String("title"));
@@ -164,6 +236,8 @@ private:
         t->design.groupCaption = text(QLatin1String("group-caption"));
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == QLatin1String("column")) {
+                if (!count(error))
+                    return false;
                 Column c;
                 c.field = text(QLatin1String("field"));
                 c.caption = text(QLatin1String("caption"));
@@ -175,6 +249,7 @@ private:
             }
             m_xml.skipCurrentElement();
         }
+        return true;
     }
 
     bool readBand(Template* t, QString* error)
@@ -204,6 +279,8 @@ private:
                 m_xml.skipCurrentElement();
                 continue;
             }
+            if (!count(error))
+                return false;
             o.rect = QRectF(num(QLatin1String("x"), 0), num(QLatin1String("y"), 0),
                             qMax(0.0, num(QLatin1String("w"), 0)), qMax(0.0, num(QLatin1String("h"), 0)));
             o.font.family =
@@ -231,16 +308,31 @@ private:
     }
 
     QXmlStreamReader m_xml;
+    int m_objects = 0;
 };
 
 } // namespace
 
 bool parse(const QByteArray& xml, Template* out, QString* error)
 {
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (qint64 line = 0; nestedTooDeeply(xml, &line))
+        return fail(QStringLiteral("anida más de %1 elementos (línea %2)").arg(kMaxDepth).arg(line));
     Template t;
     Reader reader(xml);
     if (!reader.read(&t, error))
         return false;
+    const std::optional<qint64> items = drawnItemsAPage(t);
+    if (!items)
+        return fail(QStringLiteral("su banda de datos no tiene altura: todas las filas se dibujarían en la "
+                                   "misma página"));
+    if (*items > kMaxPageItems)
+        return fail(QStringLiteral("dibujaría hasta %1 elementos en una página; el máximo es %2")
+                        .arg(thousands(*items), thousands(kMaxPageItems)));
     *out = t;
     return true;
 }
@@ -352,6 +444,18 @@ bool load(const QString& path, Template* out, QString* error)
             *error = QStringLiteral("La plantilla %1 no se puede leer: %2.").arg(path, why);
         return false;
     }
+    // Pictures are read here, where the template's folder is known, and each file once.
+    const QString folder = QFileInfo(path).absolutePath();
+    QHash<QString, QImage> pictures;
+    for (Band& band : out->bands)
+        for (Object& o : band.objects) {
+            if (o.kind != ObjectKind::Picture || !o.image.isNull())
+                continue;
+            auto it = pictures.constFind(o.text);
+            if (it == pictures.constEnd())
+                it = pictures.insert(o.text, PictureSource::read(o.text, folder));
+            o.image = *it;
+        }
     return true;
 }
 

@@ -8,6 +8,13 @@
 // without a page) answers false with a message the user can act on; nothing is guessed.
 namespace report::TemplateXml {
 
+// What a template may hold; beyond it the template is refused with the reason. Elements nest at most
+// this deep, a template holds at most this many bands, objects and design columns together, and a
+// page of it at most this many drawn items, counted over as many rows as fit on the page.
+inline constexpr int kMaxDepth = 64;
+inline constexpr int kMaxObjects = 10000;
+inline constexpr qint64 kMaxPageItems = 100000;
+
 bool parse(const QByteArray& xml, Template* out, QString* error);
 QByteArray write(const Template& t);
 
