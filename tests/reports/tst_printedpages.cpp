@@ -310,6 +310,7 @@ private slots:
                      "descripcion3", "codigo", "usuario", "nombreSistema", "empresa"};
         const QString longText =
             QStringLiteral("Periodo 18 SEMANAL del 27/04/2026 al 03/05/2026 recalculado");
+        const QString oneWord = QStringLiteral("administracion.nomina.altamira@corporativoaltamira.com.mx");
         m.rows << QVariantList{QDate(2026, 5, 4),
                                QStringLiteral("10:00:00"),
                                QStringLiteral("N"),
@@ -318,7 +319,7 @@ private slots:
                                longText,
                                longText,
                                qlonglong(18),
-                               QStringLiteral("ADMINISTRADOR"),
+                               oneWord,
                                QStringLiteral("NÓMINA Y RECURSOS HUMANOS"),
                                qlonglong(1)};
         for (const QString& name :
@@ -335,6 +336,14 @@ private slots:
             QVERIFY2(!values.isEmpty() && !values.contains(QChar(0x2026)),
                      qPrintable(name + QLatin1Char('\n') + text));
             QCOMPARE(text.count(QStringLiteral("recalculado")), 3);
+            // A word wider than its column breaks inside it instead of running over the next column.
+            const Page first = r.page(0);
+            const auto cell = std::find_if(first.ops.begin(), first.ops.end(), [&](const DrawOp& op) {
+                return op.lines.value(0).startsWith(QStringLiteral("administracion"));
+            });
+            QVERIFY(cell != first.ops.end());
+            QVERIFY2(cell->lines.size() > 1, qPrintable(cell->lines.join(QLatin1Char('|'))));
+            QCOMPARE(cell->lines.join(QString()), oneWord);
             QVERIFY(text.count(QStringLiteral("SEMANAL")) == 3);
         }
     }

@@ -318,6 +318,10 @@ void Renderer::layoutText(const Object& o, const QString& text, double top, doub
         QString t = text;
         t.replace(QLatin1Char('\n'), QChar::LineSeparator);
         QTextLayout layout(t, qfontOf(o.font), &m_measureDevice);
+        // A word longer than the column (an e-mail address) breaks inside rather than running over the next.
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
         layout.beginLayout();
         const int maxLines = qMax(1, int(availableHeight / lineHeight));
         for (;;) {
