@@ -80,7 +80,7 @@ void TFiltroUsuarioExpiracion::btnGenerarClick()
         restringido ? FiltroReporte::describe({QStringLiteral("Usuarios que expiran del %1 al %2, inclusive")
                                                    .arg(dtpDe->date().toString(QStringLiteral("dd/MM/yyyy")),
                                                         dtpA->date().toString(QStringLiteral("dd/MM/yyyy"))),
-                                               QStringLiteral("sin fecha de expiración: no incluidos")})
+                                               QStringLiteral("Sin fecha de expiración: no incluidos")})
                     : QStringLiteral("Todos los usuarios"));
 }
 

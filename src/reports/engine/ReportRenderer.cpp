@@ -23,6 +23,12 @@ int slot(BandKind kind)
     return int(kind);
 }
 
+// The room a text keeps from its box's sides, in millimetres.
+double textPadding(const Object& o)
+{
+    return o.frame || o.fill.isValid() ? 1.0 : 0.8;
+}
+
 // What decides a group: a date, a date-time or a text that reads as one groups by its day, so rows of
 // one day that carry their times stay in one group.
 QVariant groupKey(const QVariant& value)
@@ -307,7 +313,7 @@ void Renderer::layoutText(const Object& o, const QString& text, double top, doub
 {
     Measure& m = measure(o.font);
     const QFontMetricsF& fm = m.fm;
-    const double pad = o.frame || o.fill.isValid() ? 1.0 : 0.8;
+    const double pad = textPadding(o);
     const double width = qMax(1.0, o.rect.width() - 2 * pad) / kMmPerMeasureUnit;
     const double lineHeight = fm.lineSpacing() * kMmPerMeasureUnit;
     QStringList lines;
@@ -381,8 +387,17 @@ double Renderer::bandHeight(const Band& band, const Context& ctx, bool measure)
     for (const Object& o : band.objects) {
         if (o.kind != ObjectKind::Text || !o.wrap)
             continue;
+        const QString text = expand(o.text, o.format, ctx);
+        // Most values fit their column: a line within the object's own height, nothing to lay out.
+        Measure& m = this->measure(o.font);
+        const double width = qMax(1.0, o.rect.width() - 2 * textPadding(o)) / kMmPerMeasureUnit;
+        if (m.fm.lineSpacing() * kMmPerMeasureUnit <= o.rect.height() && !text.contains(QLatin1Char('\n')) &&
+            !text.contains(QLatin1Char('\r')) && m.width(text, width) <= width) {
+            h = qMax(h, o.rect.bottom());
+            continue;
+        }
         DrawOp op;
-        layoutText(o, expand(o.text, o.format, ctx), 0, room - o.rect.y(), &op);
+        layoutText(o, text, 0, room - o.rect.y(), &op);
         h = qMax(h, op.rect.bottom());
     }
     return h;
