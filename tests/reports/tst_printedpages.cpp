@@ -10,6 +10,7 @@
 #include "reports/engine/ReportRenderer.h"
 #include "reports/engine/ReportTemplate.h"
 #include "reports/engine/TemplateXml.h"
+#include "reports/engine/frmReportDesigner.h"
 #include "reports/engine/frmReportPreview.h"
 #include "suitedb/SuiteDb.h"
 #include "support/WindowTests.h"
@@ -346,6 +347,35 @@ private slots:
             QCOMPARE(cell->lines.join(QString()), oneWord);
             QVERIFY(text.count(QStringLiteral("SEMANAL")) == 3);
         }
+    }
+
+    // Saving in the designer keeps what the shipped templates print beyond columns: the filter line,
+    // wrapping, a group on several fields with its own caption.
+    void theDesignerKeepsFiltersWrappingAndGroups()
+    {
+        Template shipped;
+        QVERIFY(TemplateXml::load(QStringLiteral("FReports/permisosPorUsuario.fr3"), &shipped, nullptr));
+        auto q = query(QStringLiteral("exec reportePerfilesDeUsuario '0'"));
+        const QString path = dir.filePath(QStringLiteral("designed.fr3"));
+        {
+            TReportDesigner designer(path, shipped, QueryDataSet::make(q.get()));
+            designer.setTitle(QStringLiteral("Permisos"));
+            QVERIFY(designer.save());
+        }
+        Template saved;
+        QVERIFY(TemplateXml::load(path, &saved, nullptr));
+        const Design before = designOf(shipped);
+        const Design after = designOf(saved);
+        QVERIFY(after.filters);
+        QCOMPARE(after.groupField, before.groupField);
+        QCOMPARE(after.groupCaption, before.groupCaption);
+        QCOMPARE(after.columns.size(), before.columns.size());
+        for (const Column& c : after.columns)
+            QVERIFY2(c.wrap, qPrintable(c.field));
+        bool filterLine = false;
+        for (const Object& o : saved.band(BandKind::Title)->objects)
+            filterLine |= o.text == QLatin1String("[Filtros]") && o.wrap;
+        QVERIFY(filterLine);
     }
 
     // A group's footer goes with the group's last row: never first on a page.
