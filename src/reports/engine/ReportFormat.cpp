@@ -25,6 +25,10 @@ QDateTime fromText(const QString& text)
     static const char* const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                          "jul", "aug", "sep", "oct", "nov", "dec"};
     const QString t = text.trimmed();
+    // Most texts are no dates (a group on a user name asks for every row): a date starts with a digit,
+    // or with a month's three letters and a blank.
+    if (t.size() < 8 || t.size() > 40 || !(t[0].isDigit() || t[3] == QLatin1Char(' ')))
+        return {};
     QRegularExpressionMatch m;
     int y = 0, mo = 0, d = 0;
     if ((m = yearFirst.match(t)).hasMatch()) {
