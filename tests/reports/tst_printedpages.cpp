@@ -12,6 +12,7 @@
 #include "reports/engine/TemplateXml.h"
 #include "reports/engine/frmReportDesigner.h"
 #include "reports/engine/frmReportPreview.h"
+#include "reports/frmFiltroUsuarioExpiracion.h"
 #include "suitedb/SuiteDb.h"
 #include "support/WindowTests.h"
 
@@ -442,6 +443,21 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(QDateTime, expected);
         QCOMPARE(Format::dateTimeOf(value), expected);
+    }
+
+    // A server whose procedure returns the expiry date as text still has its users narrowed by the range.
+    void textExpiryDatesNarrowTheReport()
+    {
+        auto q = query(QStringLiteral(
+            "select 'ANA' as usuario, '2026-12-31 00:00:00.000' as expiracion union all "
+            "select 'BETO', 'Jan 15 2027 12:00AM' union all select 'CARLA', '31/03/2027' union all "
+            "select 'DORA', '20261130' union all select 'EVA', ''"));
+        QCOMPARE(q->RecCount(), 5);
+        QVERIFY(TFiltroUsuarioExpiracion::restringe(*q, QDate(2026, 12, 1), QDate(2027, 1, 31)));
+        QStringList kept;
+        for (q->GoTop(); !q->Eof(); q->Skip(1))
+            kept << q->oField(1).FieldGet().toString();
+        QCOMPARE(kept, (QStringList{"ANA", "BETO"}));
     }
 
     // Dates a server returns as text, with their times, still group by the day and print as dates.
