@@ -18,6 +18,7 @@ install(TARGETS zeviroveraze RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Whatever templates the tree holds; a template added later comes along without an edit here.
 file(GLOB zv_templates CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/FReports/*.fr3)
+list(APPEND zv_templates ${CMAKE_SOURCE_DIR}/FReports/earlier-versions.sha256)
 install(FILES ${zv_templates} DESTINATION ${CMAKE_INSTALL_DATADIR}/zeviroveraze/FReports)
 
 install(FILES ${CMAKE_SOURCE_DIR}/resources/favicon.svg

@@ -1,8 +1,11 @@
 #include "WorkFolder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -22,6 +25,29 @@ const QString kTemplates = QStringLiteral("FReports");
 bool isOption(const char* arg, const char* name)
 {
     return std::strcmp(arg, name) == 0;
+}
+
+// A file's SHA-256 in hexadecimal; empty when it cannot be read.
+QByteArray fileHash(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return hash.result().toHex();
+}
+
+// "hash  name" of every version of the templates shipped before the present ones.
+QSet<QByteArray> earlierVersions(const QString& from)
+{
+    QSet<QByteArray> known;
+    QFile list(QDir(from).filePath(QStringLiteral("earlier-versions.sha256")));
+    if (!list.open(QIODevice::ReadOnly))
+        return known;
+    for (const QByteArray& line : list.readAll().split('\n'))
+        if (!line.trimmed().isEmpty())
+            known.insert(line.trimmed());
+    return known;
 }
 
 } // namespace
@@ -53,7 +79,7 @@ QString shippedTemplates()
     return QString();
 }
 
-QStringList copyMissingTemplates(const QString& from, const QString& dir, QString* error)
+QStringList installTemplates(const QString& from, const QString& dir, QString* error)
 {
     QStringList copied;
     if (from.isEmpty())
@@ -67,11 +93,28 @@ QStringList copyMissingTemplates(const QString& from, const QString& dir, QStrin
         *error = QStringLiteral("cannot create %1").arg(target.path());
         return copied;
     }
+    const QSet<QByteArray> earlier = earlierVersions(from);
     for (const QString& name : names) {
         const QString to = target.filePath(name);
         // A broken link still counts as the user's file: exists() alone would follow it and copy over it.
-        if (QFileInfo(to).exists() || QFileInfo(to).isSymLink())
+        const QFileInfo present(to);
+        if (present.isSymLink())
             continue;
+        if (present.exists()) {
+            const QByteArray current = fileHash(to);
+            if (current.isEmpty() || current == fileHash(QDir(from).filePath(name)) ||
+                !earlier.contains(current + "  " + name.toUtf8()))
+                continue;
+            QFile source(QDir(from).filePath(name));
+            QSaveFile out(to);
+            if (!source.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) ||
+                out.write(source.readAll()) < 0 || !out.commit()) {
+                *error = QStringLiteral("cannot update %1 in %2").arg(name, target.path());
+                continue;
+            }
+            copied << name;
+            continue;
+        }
         if (!QFile::copy(QDir(from).filePath(name), to)) {
             *error = QStringLiteral("cannot copy %1 to %2").arg(name, target.path());
             continue;
@@ -104,7 +147,7 @@ bool prepare(const QString& dir, const QString& templatesFrom, QString* error)
         return false;
     }
     QString copyError;
-    copyMissingTemplates(templatesFrom, dir, &copyError);
+    installTemplates(templatesFrom, dir, &copyError);
     // A template that could not be copied is no reason not to start: the report says it is missing.
     return true;
 }

@@ -20,12 +20,15 @@ QString defaultPath();
 QString shippedTemplates();
 
 // Makes `dir` ready to work in: creates it (mode 0700, it will hold the SQL login's password) when
-// missing and copies each shipped template into its FReports that is not there yet; a template the user
-// already has, changed or not, is never replaced. False with a reason when the folder cannot be used.
+// missing and brings its FReports up to date (installTemplates). False with a reason when the folder
+// cannot be used.
 bool prepare(const QString& dir, const QString& templatesFrom, QString* error);
 
-// Copies the *.fr3 of `from` into `dir`/FReports where absent; the names copied.
-QStringList copyMissingTemplates(const QString& from, const QString& dir, QString* error);
+// Copies the *.fr3 of `from` into `dir`/FReports where absent, and replaces a copy the user has not
+// changed: one that is byte for byte an earlier shipped version of it (listed, as sha256sum writes them,
+// in `from`/earlier-versions.sha256). Any other copy is the user's and is never replaced. The names
+// copied or replaced.
+QStringList installTemplates(const QString& from, const QString& dir, QString* error);
 
 struct Choice
 {

@@ -10,7 +10,8 @@
 #include "ui/MessageBox.h"
 
 FiltroDeLista::FiltroDeLista(const Forma& forma, QWidget* parent)
-    : Form(parent), m_sentencia(forma.sentencia), m_claveTodos(forma.claveTodos), m_plantilla(forma.plantilla)
+    : Form(parent), m_sentencia(forma.sentencia), m_claveTodos(forma.claveTodos),
+      m_plantilla(forma.plantilla), m_filtro(forma.filtro)
 {
     setWindowTitle(forma.titulo);
     setClientSize(496, 333);
@@ -61,7 +62,10 @@ void FiltroDeLista::btnGenerarClick()
         MessageBox::stop(FiltroReporte::sinInformacion(), QStringLiteral("Atención!!!"));
         return;
     }
-    FiltroReporte::genera(m_plantilla, *q);
+    const bool todos = !m_porOpcion->isChecked();
+    FiltroReporte::genera(m_plantilla, *q,
+                          FiltroReporte::eleccion(m_filtro, todos, todos ? QString() : clave,
+                                                  todos ? QString() : m_lista->GetValue(2).toString()));
 }
 
 void FiltroDeLista::btnsalirClick()

@@ -47,6 +47,7 @@ protected:
         QString sentencia;  // the list
         QString claveTodos; // the key handed over with "Todos"
         QString plantilla;  // the report's template
+        QString filtro;     // what an entry of the list is, as the printed report names its filter
     };
     FiltroDeLista(const Forma& forma, QWidget* parent);
 
@@ -63,4 +64,5 @@ private:
     QString m_sentencia;
     QString m_claveTodos;
     QString m_plantilla;
+    QString m_filtro;
 };

@@ -70,9 +70,35 @@ QPoint aLaVista(const QWidget* window, int left, int top)
     return {x, y};
 }
 
-bool genera(const QString& plantilla, Query& query)
+bool genera(const QString& plantilla, Query& query, const QString& filtros)
 {
-    return GeneraFastReports(plantilla, QVariant(), &query, false, {});
+    QList<ReportVariable> variables;
+    if (!filtros.isEmpty())
+        variables.append({QStringLiteral("Reporte"), QStringLiteral("Filtros"), filtros});
+    return GeneraFastReports(plantilla, QVariant(), &query, false, variables);
+}
+
+QString describe(const QStringList& partes)
+{
+    return partes.join(QStringLiteral(" · "));
+}
+
+QString rango(const QDate& de, const QDate& a)
+{
+    return QStringLiteral("Del %1 al %2")
+        .arg(de.toString(QStringLiteral("dd/MM/yyyy")), a.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+QString eleccion(const QString& etiqueta, bool todos, const QString& clave, const QString& nombre,
+                 const QString& textoTodos)
+{
+    if (todos)
+        return QStringLiteral("%1: %2").arg(etiqueta, textoTodos);
+    const QString cual = clave.trimmed().isEmpty() ? QStringLiteral("(vacío)") : clave.trimmed();
+    const bool sinNombre =
+        nombre.trimmed().isEmpty() || nombre.trimmed().compare(cual, Qt::CaseInsensitive) == 0;
+    return sinNombre ? QStringLiteral("%1: %2").arg(etiqueta, cual)
+                     : QStringLiteral("%1: %2 %3").arg(etiqueta, cual, nombre.trimmed());
 }
 
 void rejillaBitacora(ArrayGrid* grid, const std::array<int, 11>& anchos, const QString& empresaPicture)

@@ -2,6 +2,7 @@
 
 #include "data/RowArray.h"
 
+#include <QDate>
 #include <QPoint>
 #include <QString>
 #include <array>
@@ -36,7 +37,15 @@ QPoint aLaVista(const QWidget* window, int left, int top);
 // number under `empresaPicture`), record selector, header 36 high, filter bar and sorting.
 void rejillaBitacora(ArrayGrid* grid, const std::array<int, 11>& anchos, const QString& empresaPicture);
 
-// Shows the report of `plantilla` over the query's rows; true when it was shown.
-bool genera(const QString& plantilla, Query& query);
+// Shows the report of `plantilla` over the query's rows, its page naming the filters that chose them
+// (the variable [Filtros]; nothing when empty); true when it was shown.
+bool genera(const QString& plantilla, Query& query, const QString& filtros = QString());
+
+// The filters as the report prints them: "Del 01/01/2026 al 31/12/2026 · Empresa: Todas".
+QString describe(const QStringList& partes);
+QString rango(const QDate& de, const QDate& a);
+// "Usuario: ANA Ana López" for the entry chosen, "Usuario: Todos" for every entry.
+QString eleccion(const QString& etiqueta, bool todos, const QString& clave = QString(),
+                 const QString& nombre = QString(), const QString& textoTodos = QStringLiteral("Todos"));
 
 } // namespace FiltroReporte

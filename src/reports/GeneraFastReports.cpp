@@ -62,6 +62,12 @@ bool GeneraFastReports(const QString& cFileReport, const QVariant& aData, Query*
         TReportDesigner designer(path, session.layout, session.data, session.variables);
         WindowOpener::openModal(designer);
     } else {
+        // A field that finds no column would print blank cells as if the rows were empty.
+        const QString unbound = ReportRun::unboundMessage(cFileReport, session.layout, session.data);
+        if (!unbound.isEmpty()) {
+            MessageBox::stop(unbound, QStringLiteral("Atencion"));
+            return false;
+        }
         TReportPreview preview(session.layout, session.data, session.variables);
         WindowOpener::openModal(preview);
     }

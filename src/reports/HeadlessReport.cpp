@@ -47,6 +47,9 @@ int run(const QString& templateName, const QString& statement, Output output, co
     bool written = false;
     switch (output) {
     case Output::Pdf: {
+        const QString unbound = ReportRun::unboundMessage(templateName, layout, data);
+        if (!unbound.isEmpty())
+            return failed(unbound);
         report::Renderer renderer(layout, data, ReportRun::variables({}));
         renderer.paginate();
         written = report::Export::pdf(renderer, path, &error);

@@ -9,5 +9,9 @@ class Query;
 namespace QueryDataSet {
 // "usuario.001;descripcion.002;" for columns usuario and descripcion.
 QString fieldList(const Query& query);
+// The column (from 1) that field "name.NNN" reads: column NNN when its name agrees; else the one column
+// of that name; else column NNN when there is one (the suite's procedures are read by position, and a
+// server may name a column otherwise); 0 when none.
+int column(const Query& query, const QString& field);
 report::DataSet make(Query* query);
 } // namespace QueryDataSet

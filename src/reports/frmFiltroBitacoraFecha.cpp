@@ -122,8 +122,18 @@ void TFiltroBitacoraFecha::btnGenerarClick()
                          QStringLiteral("Atención!!!"));
         return;
     }
-    FiltroReporte::genera(QStringLiteral("bitacoraPorFecha.fr3"), *q);
+    FiltroReporte::genera(QStringLiteral("bitacoraPorFecha.fr3"), *q, filtros());
     q->Close();
+}
+
+QString TFiltroBitacoraFecha::filtros() const
+{
+    const bool todas = !optEmpresa->isChecked();
+    return FiltroReporte::describe(
+        {FiltroReporte::rango(dtpDe->date(), dtpA->date()),
+         FiltroReporte::eleccion(
+             QStringLiteral("Empresa"), todas, todas ? QString() : arrayEmpresas->GetValue(1).toString(),
+             todas ? QString() : arrayEmpresas->GetValue(2).toString(), QStringLiteral("Todas"))});
 }
 
 void TFiltroBitacoraFecha::btnsalirClick()

@@ -199,7 +199,27 @@ void TFiltroBitacoraUsuario::btnGenerarClick()
         MessageBox::stop(FiltroReporte::sinInformacion(), QStringLiteral("Atención!!!"));
         return;
     }
-    FiltroReporte::genera(QStringLiteral("bitacoraPorUsuarios.fr3"), *q);
+    FiltroReporte::genera(QStringLiteral("bitacoraPorUsuarios.fr3"), *q, filtros());
+}
+
+QString TFiltroBitacoraUsuario::filtros() const
+{
+    const bool todosU = !optUsuario->isChecked();
+    const bool todosS = !optSistema->isChecked();
+    const QString f = funcion();
+    QString textoFuncion = QStringLiteral("Todas");
+    if (f != kTodos)
+        textoFuncion =
+            cmbFuncion->currentIndex() < 0 ? QStringLiteral("(ninguna elegida)") : cmbFuncion->currentText();
+    return FiltroReporte::describe(
+        {FiltroReporte::rango(dtpDe->date(), dtpA->date()),
+         FiltroReporte::eleccion(QStringLiteral("Usuario"), todosU,
+                                 todosU ? QString() : arrayUsuario->GetValue(1).toString(),
+                                 todosU ? QString() : arrayUsuario->GetValue(2).toString()),
+         FiltroReporte::eleccion(QStringLiteral("Sistema"), todosS,
+                                 todosS ? QString() : arraySistema->GetValue(1).toString(),
+                                 todosS ? QString() : arraySistema->GetValue(2).toString()),
+         QStringLiteral("Función: ") + textoFuncion});
 }
 
 void TFiltroBitacoraUsuario::btnsalirClick()

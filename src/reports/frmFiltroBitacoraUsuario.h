@@ -70,6 +70,8 @@ private:
     // The rows the filters choose; none when a filter cannot be worked out (the reason was shown) or
     // nothing matches (`consultada` then true).
     std::unique_ptr<Query> consulta(bool* consultada);
+    // The filters as the printed report names them.
+    QString filtros() const;
 
     bool m_porSistema = false; // "Por sistema seleccionado" as the function group last followed it
 };

@@ -19,6 +19,7 @@ TFiltroFunOpt::TFiltroFunOpt(QWidget* parent)
               QStringLiteral(" Select * from sistema"),
               QString(),
               QStringLiteral("funcionesOpcionesPorSistema.fr3"),
+              QStringLiteral("Sistema"),
           },
           parent),
       arraySistema(m_lista), optSistema(m_porOpcion)

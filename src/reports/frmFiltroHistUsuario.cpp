@@ -19,6 +19,7 @@ TFiltroHistUsuario::TFiltroHistUsuario(QWidget* parent)
               QStringLiteral(" Select usuario, descripcion  from usuarios"),
               QStringLiteral("0"),
               QStringLiteral("historicoDeUsuario.fr3"),
+              QStringLiteral("Usuario"),
           },
           parent),
       arrayUsuario(m_lista), optUsuarios(m_porOpcion)

@@ -3,6 +3,7 @@
 #include "FiltroReporte.h"
 
 #include "data/Query.h"
+#include "reports/engine/ReportFormat.h"
 #include "screens/profiles/mdlOperacion.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
@@ -46,7 +47,7 @@ void TFiltroUsuarioExpiracion::FormInitialize()
     setPosition(p.x(), p.y());
 }
 
-void TFiltroUsuarioExpiracion::restringe(Query& query, const QDate& de, const QDate& a)
+bool TFiltroUsuarioExpiracion::restringe(Query& query, const QDate& de, const QDate& a)
 {
     int columna = -1;
     for (int i = 1; i <= query.FieldCount(); ++i)
@@ -55,24 +56,32 @@ void TFiltroUsuarioExpiracion::restringe(Query& query, const QDate& de, const QD
             break;
         }
     if (columna < 0)
-        return;
+        return false;
     query.keepRows([&](const QVariantList& row) {
-        const QDate expira = row.value(columna).toDate();
+        // A server may return the date as text.
+        const QDate expira = report::Format::dateTimeOf(row.value(columna)).date();
         return expira.isValid() && expira >= de && expira <= a;
     });
+    return true;
 }
 
 void TFiltroUsuarioExpiracion::btnGenerarClick()
 {
     mdlOperacion* op = mdlOperacion::instance();
     std::unique_ptr<Query> q = op ? op->reporteUsuarioExpiracion() : nullptr;
-    if (q)
-        restringe(*q, dtpDe->date(), dtpA->date());
+    const bool restringido = q && restringe(*q, dtpDe->date(), dtpA->date());
     if (!q || q->RecCount() <= 0) {
         MessageBox::stop(FiltroReporte::sinInformacion(), QStringLiteral("Atención!!!"));
         return;
     }
-    FiltroReporte::genera(QStringLiteral("usuarioExpiracion.fr3"), *q);
+    // A range leaves users out (the expired ones, by default): the page says which it printed.
+    FiltroReporte::genera(
+        QStringLiteral("usuarioExpiracion.fr3"), *q,
+        restringido ? FiltroReporte::describe({QStringLiteral("Usuarios que expiran del %1 al %2, inclusive")
+                                                   .arg(dtpDe->date().toString(QStringLiteral("dd/MM/yyyy")),
+                                                        dtpA->date().toString(QStringLiteral("dd/MM/yyyy"))),
+                                               QStringLiteral("Sin fecha de expiración: no incluidos")})
+                    : QStringLiteral("Todos los usuarios"));
 }
 
 void TFiltroUsuarioExpiracion::btnsalirClick()

@@ -29,7 +29,8 @@ public:
 
     // Keeps the rows whose column "expiracion" lies from `de` to `a`, both included. Rows of a result
     // without that column are all kept.
-    static void restringe(Query& query, const QDate& de, const QDate& a);
+    // False when the rows have no expiry column to narrow by (they are then printed whole).
+    static bool restringe(Query& query, const QDate& de, const QDate& a);
 
 public slots:
     void btnGenerarClick();

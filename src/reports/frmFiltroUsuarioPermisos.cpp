@@ -105,7 +105,11 @@ void TFiltroUsuarioPermisos::btnGenerarClick()
         MessageBox::stop(FiltroReporte::sinInformacion(), QStringLiteral("Aviso"));
         return;
     }
-    FiltroReporte::genera(QStringLiteral("permisosPorUsuario.fr3"), *q);
+    const bool todos = !optUsuarios->isChecked();
+    FiltroReporte::genera(QStringLiteral("permisosPorUsuario.fr3"), *q,
+                          FiltroReporte::eleccion(QStringLiteral("Usuario"), todos,
+                                                  todos ? QString() : usuario,
+                                                  todos ? QString() : arrayUsuario->GetValue(2).toString()));
 }
 
 void TFiltroUsuarioPermisos::btnsalirClick()

@@ -1,8 +1,10 @@
 #include "app/WorkFolder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -148,6 +150,60 @@ private slots:
         QVERIFY(WorkFolder::prepare(dir, shipped, &error));
         QCOMPARE(readFile(dir + QStringLiteral("/FReports/reporteEquipos.fr3")),
                  QByteArray("<report shipped='2'/>"));
+    }
+
+    // A copy still equal to an earlier shipped version is the old template, unchanged: it is upgraded.
+    // One the user changed stays, and so does one the list does not know.
+    void unchangedOldTemplatesAreUpgraded()
+    {
+        const QString from = tmp.filePath(QStringLiteral("shipped-v2"));
+        QDir().mkpath(from);
+        QVERIFY(writeFile(from + QStringLiteral("/bitacoraPorFecha.fr3"), "<report v='2'/>"));
+        QVERIFY(writeFile(from + QStringLiteral("/reporteEquipos.fr3"), "<report equipos v='2'/>"));
+        const QByteArray v1 = "<report v='1'/>";
+        const QByteArray hash = QCryptographicHash::hash(v1, QCryptographicHash::Sha256).toHex();
+        // The old version is known under its own name only.
+        QVERIFY(writeFile(from + QStringLiteral("/earlier-versions.sha256"),
+                          hash + "  bitacoraPorFecha.fr3\n" + "0000  reporteEquipos.fr3\n"));
+        const QString dir = tmp.filePath(QStringLiteral("upgrade"));
+        QDir().mkpath(dir + QStringLiteral("/FReports"));
+        QVERIFY(writeFile(dir + QStringLiteral("/FReports/bitacoraPorFecha.fr3"), v1));
+        QVERIFY(writeFile(dir + QStringLiteral("/FReports/reporteEquipos.fr3"), v1));
+        QString error;
+        QCOMPARE(WorkFolder::installTemplates(from, dir, &error), QStringList{"bitacoraPorFecha.fr3"});
+        QCOMPARE(readFile(dir + QStringLiteral("/FReports/bitacoraPorFecha.fr3")),
+                 QByteArray("<report v='2'/>"));
+        QCOMPARE(readFile(dir + QStringLiteral("/FReports/reporteEquipos.fr3")), v1);
+
+        // Changed in the designer: kept, now and at every later start.
+        QVERIFY(writeFile(dir + QStringLiteral("/FReports/bitacoraPorFecha.fr3"), v1 + "<!-- mine -->"));
+        QVERIFY(WorkFolder::installTemplates(from, dir, &error).isEmpty());
+        QCOMPARE(readFile(dir + QStringLiteral("/FReports/bitacoraPorFecha.fr3")), v1 + "<!-- mine -->");
+        QVERIFY(error.isEmpty());
+    }
+
+    // Every version shipped before is listed with the templates, and none is the present one.
+    void theShippedListKnowsEveryEarlierVersion()
+    {
+        QFile list(QStringLiteral(":/FReports/earlier-versions.sha256"));
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = list.readAll().split('\n');
+        QStringList named;
+        for (const QByteArray& line : lines)
+            if (!line.trimmed().isEmpty()) {
+                QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{64}  \\w+\\.fr3$"))
+                             .match(QString::fromLatin1(line))
+                             .hasMatch(),
+                         line.constData());
+                named << QString::fromLatin1(line.mid(66));
+            }
+        for (const QString& name : QDir(QStringLiteral(":/FReports")).entryList({QStringLiteral("*.fr3")})) {
+            QFile f(QStringLiteral(":/FReports/") + name);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray now = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+            QVERIFY2(!lines.contains(now + "  " + name.toUtf8()), qPrintable(name));
+            QVERIFY2(named.contains(name), qPrintable(name));
+        }
     }
 
     void unusableFolders()

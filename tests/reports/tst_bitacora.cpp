@@ -242,6 +242,9 @@ private slots:
         QCOMPARE(s->log.take(), QStringList{" exec reporteBitacoraPorFecha     12,'20260101','20260228'"});
         QVERIFY2(texto.contains(QStringLiteral("Cálculo de nómina")), qPrintable(texto));
         QVERIFY2(!texto.contains(QStringLiteral("Pago de aguinaldo")), qPrintable(texto));
+        // The page says what chose its rows.
+        QVERIFY2(texto.contains(QStringLiteral("Del 01/01/2026 al 28/02/2026 · Empresa: 12 NORTE")),
+                 qPrintable(texto));
 
         auto u = open<TFiltroBitacoraUsuario>();
         QVERIFY(u);
@@ -254,6 +257,15 @@ private slots:
             QStringList{" exec reporteBitacoraPorUsuario 'O''HARA','TODOS','TODOS','20260101','20260228'"});
         QVERIFY2(texto.contains(QStringLiteral("Pago de aguinaldo")), qPrintable(texto));
         QVERIFY2(!texto.contains(QStringLiteral("Alta de JPEREZ")), qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral(
+                     "Del 01/01/2026 al 28/02/2026 · Usuario: O'HARA · Sistema: Todos · Función: Todas")),
+                 qPrintable(texto));
+
+        f->optTodos->click();
+        WindowOpener::expect([&](Form& p) { texto = ReportCheck::pdfText(p); });
+        f->btnGenerar->click();
+        QVERIFY2(texto.contains(QStringLiteral("Del 01/01/2026 al 28/02/2026 · Empresa: Todas")),
+                 qPrintable(texto));
         QVERIFY(MessageBox::shown().isEmpty());
     }
 

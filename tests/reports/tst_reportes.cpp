@@ -197,6 +197,10 @@ private slots:
         WindowOpener::expect([&](Form& f) { empresas = ReportCheck::pdfText(f); });
         w.btnEmpresasAUsuario->click();
         QVERIFY2(empresas.contains(QStringLiteral("ALTAMIRA")), qPrintable(empresas));
+        // Reports without filters print none.
+        for (const QString& texto : {equipos, empresas})
+            QVERIFY2(!texto.contains(QStringLiteral("Filtros")) && !texto.contains(QStringLiteral("Del ")),
+                     qPrintable(texto));
         QCOMPARE(s->log.starting(QStringLiteral("exec usuarios")),
                  (QStringList{" exec usuariosReporteEquipos ",
                               " exec usuariosEmpresasPorUsuarioReporte @usuario=''"}));
@@ -219,6 +223,7 @@ private slots:
         w->btnGenerar->click();
         QCOMPARE(s->log.take(), QStringList{"exec reporteFuncionesOpcionesPorSistema ''"});
         QVERIFY2(texto.contains(QStringLiteral("Calcular nomina")), qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral("Sistema: Todos")), qPrintable(texto));
 
         // One system without functions: the stop box, no report.
         w->optSistema->click();
@@ -287,6 +292,7 @@ private slots:
         w->btnGenerar->click();
         QCOMPARE(s->log.take(), QStringList{"exec reporteHistoricoDeUsuarios '0'"});
         QVERIFY2(texto.contains(QStringLiteral("O'HARA")), qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral("Usuario: Todos")), qPrintable(texto));
 
         w->optUsuarios->click();
         selectRow(w->arrayUsuario, QStringLiteral("JPEREZ"));
@@ -327,6 +333,7 @@ private slots:
         QCOMPARE(s->log.take(), QStringList{"exec reportePerfilesDeUsuario '0'"});
         QVERIFY2(texto.contains(QStringLiteral("Nómina general")) && texto.contains(QStringLiteral("O'HARA")),
                  qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral("Usuario: Todos")), qPrintable(texto));
 
         w->optUsuarios->click();
         selectRow(w->arrayUsuario, QStringLiteral("JPEREZ"));
@@ -406,6 +413,11 @@ private slots:
             QVERIFY2(texto.contains(u), qPrintable(texto));
         for (const QString& u : left)
             QVERIFY2(!texto.contains(u), qPrintable(texto));
+        // A restricted report says so: the users outside the range are not missing by mistake.
+        const QString rango = QStringLiteral("Usuarios que expiran del %1 al %2, inclusive")
+                                  .arg(today.addDays(from).toString(QStringLiteral("dd/MM/yyyy")),
+                                       today.addDays(to).toString(QStringLiteral("dd/MM/yyyy")));
+        QVERIFY2(texto.contains(rango), qPrintable(texto));
     }
 };
 

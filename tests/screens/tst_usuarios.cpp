@@ -10,6 +10,7 @@
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
+#include "ui/PrintDialog.h"
 #include "ui/WindowOpener.h"
 #include "users/clsUsuario.h"
 
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPrintDialog>
 
 #include <QTest>
 #include <QUrl>
@@ -747,10 +747,9 @@ private slots:
         QVERIFY(w);
         w->show();
         w->mnuImpresora->trigger();
-        auto* dialog = w->findChild<QPrintDialog*>();
-        QVERIFY(dialog);
-        QVERIFY(dialog->isVisible());
-        dialog->reject();
+        const auto dialogs = PrintDialog::takeShown();
+        QCOMPARE(dialogs.size(), 1);
+        QCOMPARE(dialogs[0].title, QStringLiteral("Configurar Impresora"));
         w->mnuSalir->trigger();
         QVERIFY(w->isClosed());
     }

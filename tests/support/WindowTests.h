@@ -3,7 +3,9 @@
 // The seams every window test switches on, and the clean slate each test starts from.
 
 #include "app/AppData.h"
+#include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
+#include "ui/PrintDialog.h"
 #include "ui/WindowOpener.h"
 
 #include <QApplication>
@@ -11,14 +13,16 @@
 
 namespace WindowTests {
 
-// Boxes are recorded instead of shown, opened windows go to the test, the program is named as it names
-// itself.
+// Boxes and file and print dialogs are recorded instead of shown, opened windows go to the test, the program
+// is named as it names itself.
 inline void enter()
 {
     QApplication::setApplicationName(QStringLiteral("ZEVIroveraze"));
     // The program's own settings (the day the overview was offered) stay out of the user's.
     QStandardPaths::setTestModeEnabled(true);
     MessageBox::setTestMode(true);
+    FileDialog::setTestMode(true);
+    PrintDialog::setTestMode(true);
     WindowOpener::setTestMode(true);
 }
 
@@ -27,6 +31,8 @@ inline void reset()
 {
     MessageBox::installDataErrorHandler();
     MessageBox::clear();
+    FileDialog::clear();
+    PrintDialog::clear();
     WindowOpener::clear();
     AppData::createStartupSlots();
 }

@@ -18,6 +18,8 @@ struct DataSet
     std::function<void()> previous;
     std::function<bool()> atEnd;
     std::function<QVariant(const QString& field)> value;
+    // Whether a field finds a column; optional (without it every field is taken to).
+    std::function<bool(const QString& field)> binds;
 
     bool isValid() const { return first && next && previous && atEnd && value; }
     // The field names of the list, "usuario.001" and so on, in column order.

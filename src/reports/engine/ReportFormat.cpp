@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <cmath>
@@ -11,23 +12,57 @@ namespace report::Format {
 
 namespace {
 
-QDateTime asDateTime(const QVariant& v)
+QDateTime fromText(const QString& text)
 {
-    switch (v.typeId()) {
-    case QMetaType::QDateTime:
-        return v.toDateTime();
-    case QMetaType::QDate:
-        return QDateTime(v.toDate(), QTime(0, 0));
-    case QMetaType::QString: {
-        // Dates kept as text by a server procedure still print as dates.
-        QDateTime dt = QDateTime::fromString(v.toString().trimmed(), Qt::ISODate);
-        if (!dt.isValid())
-            dt = QDateTime(QDate::fromString(v.toString().trimmed(), Qt::ISODate), QTime(0, 0));
-        return dt;
-    }
-    default:
+    // Year first (ISO or eight digits), day first (as the suite shows dates), or SQL Server's own
+    // conversion of a date-time to text; each with an optional time.
+    static const QRegularExpression yearFirst(QStringLiteral(
+        R"(^(\d{4})-?(\d{2})-?(\d{2})(?:[T ](\d{1,2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,7}))?)?)?$)"));
+    static const QRegularExpression dayFirst(QStringLiteral(
+        R"(^(\d{1,2})/(\d{1,2})/(\d{4})(?: (\d{1,2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,7}))?)?)?$)"));
+    static const QRegularExpression server(QStringLiteral(
+        R"(^([A-Za-z]{3}) +(\d{1,2}) (\d{4})(?: +(\d{1,2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,7}))?)? *([AaPp][Mm])?)?$)"));
+    static const char* const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                         "jul", "aug", "sep", "oct", "nov", "dec"};
+    const QString t = text.trimmed();
+    // Most texts are no dates (a group on a user name asks for every row): a date starts with a digit,
+    // or with a month's three letters and a blank.
+    if (t.size() < 8 || t.size() > 40 || !(t[0].isDigit() || t[3] == QLatin1Char(' ')))
+        return {};
+    QRegularExpressionMatch m;
+    int y = 0, mo = 0, d = 0;
+    if ((m = yearFirst.match(t)).hasMatch()) {
+        y = m.captured(1).toInt();
+        mo = m.captured(2).toInt();
+        d = m.captured(3).toInt();
+    } else if ((m = dayFirst.match(t)).hasMatch()) {
+        d = m.captured(1).toInt();
+        mo = m.captured(2).toInt();
+        y = m.captured(3).toInt();
+    } else if ((m = server.match(t)).hasMatch()) {
+        for (int i = 0; i < 12; ++i)
+            if (m.captured(1).compare(QLatin1String(months[i]), Qt::CaseInsensitive) == 0)
+                mo = i + 1;
+        d = m.captured(2).toInt();
+        y = m.captured(3).toInt();
+    } else {
         return {};
     }
+    const QDate date(y, mo, d);
+    if (!date.isValid())
+        return {};
+    int h = m.captured(4).toInt();
+    const QString half = m.lastCapturedIndex() >= 8 ? m.captured(8).toLower() : QString();
+    if (!half.isEmpty()) {
+        if (h < 1 || h > 12)
+            return {};
+        h = h % 12 + (half == QLatin1String("pm") ? 12 : 0);
+    }
+    const QTime time(h, m.captured(5).toInt(), m.captured(6).toInt(),
+                     m.captured(7).left(3).leftJustified(3, QLatin1Char('0')).toInt());
+    if (!time.isValid())
+        return {};
+    return QDateTime(date, time);
 }
 
 bool isNumber(const QVariant& v)
@@ -48,6 +83,20 @@ bool isNumber(const QVariant& v)
 
 } // namespace
 
+QDateTime dateTimeOf(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::QString:
+        return fromText(v.toString());
+    default:
+        return {};
+    }
+}
+
 QString value(const QVariant& v, const QString& format)
 {
     if (!v.isValid() || v.isNull())
@@ -59,7 +108,7 @@ QString value(const QVariant& v, const QString& format)
             return v.toString();
         if (kind == QLatin1String("date") || kind == QLatin1String("datetime") ||
             kind == QLatin1String("time")) {
-            const QDateTime dt = asDateTime(v);
+            const QDateTime dt = dateTimeOf(v);
             if (dt.isValid()) {
                 const QString pattern = !arg.isEmpty()                  ? arg
                                         : kind == QLatin1String("date") ? QStringLiteral("dd/MM/yyyy")

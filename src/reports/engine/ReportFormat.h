@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -11,4 +12,7 @@
 // whole numbers plain, decimals with two places; null prints nothing.
 namespace report::Format {
 QString value(const QVariant& value, const QString& format = QString());
+// A date or date-time value, also one a server returned as text in one of the suite's forms
+// (2026-12-31, 2026-12-31 10:23:00.000, 20261231, 31/12/2026, Dec 31 2026 10:23AM); invalid otherwise.
+QDateTime dateTimeOf(const QVariant& value);
 } // namespace report::Format

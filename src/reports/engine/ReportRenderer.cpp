@@ -24,6 +24,28 @@ int slot(BandKind kind)
     return int(kind);
 }
 
+// The room a text keeps from its box's sides, in millimetres.
+double textPadding(const Object& o)
+{
+    return o.frame || o.fill.isValid() ? 1.0 : 0.8;
+}
+
+// What decides a group: a date, a date-time or a text that reads as one groups by its day, so rows of
+// one day that carry their times stay in one group.
+QVariant groupKey(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QString: {
+        const QDateTime dt = Format::dateTimeOf(value);
+        return dt.isValid() ? QVariant(dt.date()) : value;
+    }
+    default:
+        return value;
+    }
+}
+
 // "Datos."usuario.001"" or Datos.usuario.001 -> usuario.001; empty when it is no field reference.
 QString fieldOfReference(const QString& ref, const QString& dataSet)
 {
@@ -124,6 +146,27 @@ GlyphFont& glyphFont(const Font& font)
 
 } // namespace
 
+QStringList unboundFields(const Template& t, const DataSet& data)
+{
+    QStringList missing;
+    if (!data.binds)
+        return missing;
+    const auto check = [&](const QString& field) {
+        if (!field.isEmpty() && !missing.contains(field) && !data.binds(field))
+            missing << field;
+    };
+    for (const Band& b : t.bands) {
+        for (const QString& f : groupFields(b.groupField))
+            check(f);
+        for (const Object& o : b.objects)
+            if (o.kind == ObjectKind::Text)
+                for (const auto& part : parseText(o.text))
+                    if (!part.second.isEmpty())
+                        check(fieldOfReference(part.second, data.name));
+    }
+    return missing;
+}
+
 QFont qfontOf(const Font& font)
 {
     QFont f(font.family);
@@ -145,6 +188,8 @@ Renderer::Renderer(const Template& t, const DataSet& data, const QList<Variable>
     for (const Band& b : m_template.bands)
         if (!m_bands[slot(b.kind)])
             m_bands[slot(b.kind)] = &b;
+    if (const Band* group = m_bands[slot(BandKind::GroupHeader)])
+        m_groupFields = groupFields(group->groupField);
     if (const Band* data = m_bands[slot(BandKind::MasterData)])
         for (const Object& o : data->objects)
             m_dataBandGrows |= o.kind == ObjectKind::Text && o.wrap;
@@ -176,6 +221,16 @@ void Renderer::seek(int row)
 QVariant Renderer::fieldValue(const QString& field)
 {
     return m_data.value(field);
+}
+
+QVariant Renderer::groupValue()
+{
+    if (m_groupFields.size() == 1)
+        return groupKey(fieldValue(m_groupFields.first()));
+    QVariantList keys;
+    for (const QString& f : m_groupFields)
+        keys << groupKey(fieldValue(f));
+    return keys;
 }
 
 // A font's metrics, with the advance of each Latin character kept: most cells are short texts whose width
@@ -259,14 +314,21 @@ void Renderer::layoutText(const Object& o, const QString& text, double top, doub
 {
     Measure& m = measure(o.font);
     const QFontMetricsF& fm = m.fm;
-    const double pad = o.frame || o.fill.isValid() ? 1.0 : 0.8;
+    const double pad = textPadding(o);
     const double width = qMax(1.0, o.rect.width() - 2 * pad) / kMmPerMeasureUnit;
     const double lineHeight = fm.lineSpacing() * kMmPerMeasureUnit;
     QStringList lines;
-    if (o.wrap) {
+    // Most wrapped values are short: one line that fits needs no line breaking.
+    const bool oneLine = !o.wrap || (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
+                                     m.width(text, width) <= width);
+    if (!oneLine) {
         QString t = text;
         t.replace(QLatin1Char('\n'), QChar::LineSeparator);
         QTextLayout layout(t, qfontOf(o.font), &m_measureDevice);
+        // A word longer than the column (an e-mail address) breaks inside rather than running over the next.
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
         layout.beginLayout();
         const int maxLines = qMax(1, int(availableHeight / lineHeight));
         for (;;) {
@@ -314,14 +376,29 @@ void Renderer::layoutText(const Object& o, const QString& text, double top, doub
 double Renderer::bandHeight(const Band& band, const Context& ctx, bool measure)
 {
     double h = band.height;
+    // A band whose texts wrap is measured when pages are counted too, or it would take more room on
+    // paper than was counted for it.
+    if (!measure && &band != m_bands[slot(BandKind::MasterData)]) {
+        for (const Object& o : band.objects)
+            measure |= o.kind == ObjectKind::Text && o.wrap;
+    }
     if (!measure)
         return h;
     const double room = m_template.orientedSize().height() - m_template.marginTop - m_template.marginBottom;
     for (const Object& o : band.objects) {
         if (o.kind != ObjectKind::Text || !o.wrap)
             continue;
+        const QString text = expand(o.text, o.format, ctx);
+        // Most values fit their column: a line within the object's own height, nothing to lay out.
+        Measure& m = this->measure(o.font);
+        const double width = qMax(1.0, o.rect.width() - 2 * textPadding(o)) / kMmPerMeasureUnit;
+        if (m.fm.lineSpacing() * kMmPerMeasureUnit <= o.rect.height() && !text.contains(QLatin1Char('\n')) &&
+            !text.contains(QLatin1Char('\r')) && m.width(text, width) <= width) {
+            h = qMax(h, o.rect.bottom());
+            continue;
+        }
         DrawOp op;
-        layoutText(o, expand(o.text, o.format, ctx), 0, room - o.rect.y(), &op);
+        layoutText(o, text, 0, room - o.rect.y(), &op);
         h = qMax(h, op.rect.bottom());
     }
     return h;
@@ -400,7 +477,7 @@ bool Renderer::layoutPage(Cursor& c, int pageIndex, Page* out)
         const bool end = data == nullptr || m_data.atEnd();
         QVariant key;
         if (!end && grouped)
-            key = fieldValue(groupField);
+            key = groupValue();
         if (grouped && c.groupOpen && (end || key != c.groupKey)) {
             ctx.count = c.groupCount;
             const double h = groupFooter ? bandHeight(*groupFooter, ctx, painting) : 0;
@@ -434,6 +511,20 @@ bool Renderer::layoutPage(Cursor& c, int pageIndex, Page* out)
         // alone on its page.
         if (y + headerHeight + rowHeight > limit && y > bodyTop)
             break;
+        // The group's last row takes its footer along: a footer never opens a page alone. Whether the
+        // row is the last is asked only when the footer would not fit after it.
+        if (grouped && groupFooter && y > bodyTop) {
+            ctx.count = (startsGroup ? 0 : c.groupCount) + 1;
+            const double footerHeight = bandHeight(*groupFooter, ctx, painting);
+            if (y + headerHeight + rowHeight + footerHeight > limit) {
+                seek(c.row + 1);
+                const bool last = m_data.atEnd() || groupValue() != key;
+                seek(c.row);
+                if (last)
+                    break;
+            }
+            ctx.count = c.total + 1;
+        }
         if (startsGroup) {
             c.groupOpen = true;
             c.groupKey = key;

@@ -90,6 +90,7 @@ private:
     bool layoutPage(Cursor& cursor, int pageIndex, Page* out);
     void seek(int row);
     QVariant fieldValue(const QString& field);
+    QVariant groupValue();
     double bandHeight(const Band& band, const Context& ctx, bool measure);
     void placeBand(const Band& band, double y, const Context& ctx, Page* out);
     QString expand(const QString& text, const QString& format, const Context& ctx);
@@ -106,12 +107,17 @@ private:
     int m_pos = -1; // the data set's current row, -1 before the first call
     QImage m_measureDevice;
     QHash<QString, std::shared_ptr<Measure>> m_measures;
-    QHash<const Font*, Measure*> m_measureOf; // the template's fonts, found by address
+    QHash<const Font*, Measure*> m_measureOf;                       // the template's fonts, found by address
     QHash<const QString*, QList<QPair<QString, QString>>> m_parsed; // the template's texts, by address
     QString m_today, m_now;
     bool m_dataBandGrows = false;
+    QStringList m_groupFields;
 };
 
 QFont qfontOf(const Font& font);
+
+// The fields the template reads (its texts and its group) that the data set cannot give, each once, in
+// the order the template names them.
+QStringList unboundFields(const Template& t, const DataSet& data);
 
 } // namespace report

@@ -100,9 +100,16 @@ Template tabular(const Design& design, bool landscape)
     pageHeader.objects << line(0, 10, width, ink, 0.5);
     t.bands << pageHeader;
 
-    Band title{BandKind::Title, 13, {}, {}, {}};
+    Band title{BandKind::Title, design.filters ? 18.0 : 13.0, {}, {}, {}};
     title.objects << textObject(0, 2, width, 9, design.title, 15, true, Qt::AlignHCenter);
     title.objects.last().color = ink;
+    if (design.filters) {
+        // What chose the rows, so a restricted report is not taken for a complete one.
+        title.objects << textObject(0, 12, width, 4.5, QStringLiteral("[Filtros]"), 8.5, false,
+                                    Qt::AlignHCenter);
+        title.objects.last().wrap = true;
+        title.objects.last().color = QColor(0x33, 0x33, 0x33);
+    }
     t.bands << title;
 
     Band columnHeader{BandKind::ColumnHeader, 7, {}, {}, {}};
@@ -122,13 +129,18 @@ Template tabular(const Design& design, bool landscape)
         header.objects << fill(0, 1, width, 6, QColor(0xee, 0xf2, 0xf7));
         QString caption = design.groupCaption;
         if (caption.isEmpty()) {
-            caption = DataSet::caption(design.groupField);
-            if (!caption.isEmpty())
-                caption[0] = caption[0].toUpper();
-            caption = QStringLiteral("%1: %2").arg(caption, reference(design.groupField));
+            QStringList parts;
+            for (const QString& field : groupFields(design.groupField)) {
+                QString name = DataSet::caption(field);
+                if (!name.isEmpty())
+                    name[0] = name[0].toUpper();
+                parts << QStringLiteral("%1: %2").arg(name, reference(field));
+            }
+            caption = parts.join(QStringLiteral("  "));
         }
         header.objects << textObject(1, 1, width - 2, 6, caption, 9, true);
         header.objects.last().color = ink;
+        header.objects.last().format = design.groupFormat;
         t.bands << header;
     }
 
@@ -138,6 +150,7 @@ Template tabular(const Design& design, bool landscape)
         const double w = c.width * scale;
         Object cell = textObject(x, 0, w, 5, reference(c.field), 8.5, false, c.align);
         cell.format = c.format;
+        cell.wrap = c.wrap;
         data.objects << cell;
         x += w;
     }
@@ -182,6 +195,14 @@ Design designOfFields(const QStringList& fields, const QString& title)
     return d;
 }
 
+QStringList groupFields(const QString& groupField)
+{
+    QStringList fields;
+    for (const QString& f : groupField.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        fields << f.trimmed();
+    return fields;
+}
+
 Design designOf(const Template& t)
 {
     if (t.hasDesign)
@@ -197,6 +218,9 @@ Design designOf(const Template& t)
     const Band* header = t.band(BandKind::ColumnHeader);
     if (const Band* group = t.band(BandKind::GroupHeader))
         d.groupField = group->groupField;
+    if (const Band* title = t.band(BandKind::Title))
+        for (const Object& o : title->objects)
+            d.filters |= o.kind == ObjectKind::Text && o.text.contains(QLatin1String("[Filtros]"));
     if (!data)
         return d;
     for (const Object& o : data->objects) {
@@ -209,6 +233,7 @@ Design designOf(const Template& t)
         c.width = o.rect.width();
         c.align = o.align & Qt::AlignHorizontal_Mask;
         c.format = o.format;
+        c.wrap = o.wrap;
         if (header)
             for (const Object& h : header->objects)
                 if (h.kind == ObjectKind::Text && qAbs(h.rect.x() - o.rect.x()) < 1)

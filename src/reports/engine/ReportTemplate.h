@@ -57,7 +57,7 @@ struct Band
     BandKind kind = BandKind::MasterData;
     double height = 5;
     QList<Object> objects;
-    QString groupField;    // group header: the field whose change starts a group
+    QString groupField;    // group header: the field whose change starts a group (several: "a.001;b.004")
     QColor alternateColor; // master data: tint of every second row
 };
 
@@ -70,15 +70,18 @@ struct Column
     double width = 30;
     Qt::Alignment align = Qt::AlignLeft;
     QString format;
+    bool wrap = false; // a long value wraps and its row grows, instead of being cut
 };
 
 struct Design
 {
     QString title;
     QList<Column> columns;
-    QString groupField;   // empty: no grouping
+    QString groupField;   // empty: no grouping; fields joined by ";" group by all of them
     QString groupCaption; // the group header's text; empty: the field's caption
+    QString groupFormat;  // the display format of the values in the group header
     bool groupCount = true;
+    bool filters = false; // the caller's description of its filters ([Filtros]) under the title
 };
 
 struct Template
@@ -102,6 +105,8 @@ struct Template
 Template tabular(const Design& design, bool landscape);
 // A tabular design of every field of a data set, for a template that does not exist yet.
 Design designOfFields(const QStringList& fields, const QString& title);
+// The fields of a group ("usuario.001;idPerfil.004" is two).
+QStringList groupFields(const QString& groupField);
 // The design found in a template: the one it keeps, or one read from its data band's field columns.
 Design designOf(const Template& t);
 

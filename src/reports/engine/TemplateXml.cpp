@@ -234,6 +234,8 @@ private:
         t->design.groupField = text(QLatin1String("group"));
         t->design.groupCount = flag(QLatin1String("group-count"), true);
         t->design.groupCaption = text(QLatin1String("group-caption"));
+        t->design.groupFormat = text(QLatin1String("group-format"));
+        t->design.filters = flag(QLatin1String("filters"));
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == QLatin1String("column")) {
                 if (!count(error))
@@ -245,6 +247,7 @@ private:
                 c.align =
                     alignOf(m_xml.attributes().value(QLatin1String("align"))) & Qt::AlignHorizontal_Mask;
                 c.format = text(QLatin1String("format"));
+                c.wrap = flag(QLatin1String("wrap"));
                 t->design.columns.append(c);
             }
             m_xml.skipCurrentElement();
@@ -363,6 +366,10 @@ QByteArray write(const Template& t)
                          t.design.groupCount ? QStringLiteral("true") : QStringLiteral("false"));
         if (!t.design.groupCaption.isEmpty())
             x.writeAttribute(QStringLiteral("group-caption"), t.design.groupCaption);
+        if (!t.design.groupFormat.isEmpty())
+            x.writeAttribute(QStringLiteral("group-format"), t.design.groupFormat);
+        if (t.design.filters)
+            x.writeAttribute(QStringLiteral("filters"), QStringLiteral("true"));
         for (const Column& c : t.design.columns) {
             x.writeEmptyElement(QStringLiteral("column"));
             x.writeAttribute(QStringLiteral("field"), c.field);
@@ -371,6 +378,8 @@ QByteArray write(const Template& t)
             x.writeAttribute(QStringLiteral("align"), alignName(c.align).section(QLatin1Char(' '), 0, 0));
             if (!c.format.isEmpty())
                 x.writeAttribute(QStringLiteral("format"), c.format);
+            if (c.wrap)
+                x.writeAttribute(QStringLiteral("wrap"), QStringLiteral("true"));
         }
         x.writeEndElement();
     }

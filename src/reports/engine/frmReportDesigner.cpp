@@ -25,7 +25,7 @@
 
 namespace {
 
-enum ColumnCell { CellField, CellCaption, CellWidth, CellAlign, CellFormat };
+enum ColumnCell { CellField, CellCaption, CellWidth, CellAlign, CellFormat, CellWrap };
 
 const struct
 {
@@ -88,16 +88,17 @@ TReportDesigner::TReportDesigner(const QString& path, const report::Template& in
     m_orientation->setCurrentIndex(m_landscape ? 1 : 0);
     form->addRow(QStringLiteral("Orientación:"), m_orientation);
 
-    m_columns = new QTableWidget(0, 5, this);
+    m_columns = new QTableWidget(0, 6, this);
     m_columns->setObjectName(QStringLiteral("grdColumnas"));
     m_columns->setHorizontalHeaderLabels({QStringLiteral("Campo"), QStringLiteral("Título"),
                                           QStringLiteral("Ancho (mm)"), QStringLiteral("Alineación"),
-                                          QStringLiteral("Formato")});
+                                          QStringLiteral("Formato"), QStringLiteral("Ajustar")});
     m_columns->horizontalHeader()->setSectionResizeMode(CellCaption, QHeaderView::Stretch);
     m_columns->setColumnWidth(CellField, 120);
     m_columns->setColumnWidth(CellWidth, 80);
     m_columns->setColumnWidth(CellAlign, 95);
     m_columns->setColumnWidth(CellFormat, 150);
+    m_columns->setColumnWidth(CellWrap, 60);
     m_columns->verticalHeader()->setDefaultSectionSize(26);
     m_columns->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_columns->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -119,6 +120,9 @@ TReportDesigner::TReportDesigner(const QString& path, const report::Template& in
     m_group->addItem(QStringLiteral("(sin agrupar)"), QString());
     for (const QString& f : m_data.fields())
         m_group->addItem(f, f);
+    // A group on several fields (made by hand) is offered as it is.
+    if (!m_design.groupField.isEmpty() && m_group->findData(m_design.groupField) < 0)
+        m_group->addItem(m_design.groupField, m_design.groupField);
     m_group->setCurrentIndex(qMax(0, m_group->findData(m_design.groupField)));
     m_groupCount = new QCheckBox(QStringLiteral("Contar registros por grupo"), grouping);
     m_groupCount->setObjectName(QStringLiteral("chkContar"));
@@ -126,6 +130,10 @@ TReportDesigner::TReportDesigner(const QString& path, const report::Template& in
     groupLayout->addWidget(m_group, 1);
     groupLayout->addWidget(m_groupCount);
     middle->addWidget(grouping);
+    m_filters = new QCheckBox(QStringLiteral("Imprimir los filtros bajo el título"), this);
+    m_filters->setObjectName(QStringLiteral("chkFiltros"));
+    m_filters->setChecked(m_design.filters);
+    middle->addWidget(m_filters);
 
     auto* actions = new QHBoxLayout;
     middle->addLayout(actions);
@@ -178,6 +186,10 @@ TReportDesigner::TReportDesigner(const QString& path, const report::Template& in
             [this](int i) { setGroupField(m_group->itemData(i).toString(), m_groupCount->isChecked()); });
     connect(m_groupCount, &QCheckBox::clicked, this,
             [this](bool on) { setGroupField(m_design.groupField, on); });
+    connect(m_filters, &QCheckBox::clicked, this, [this](bool on) {
+        m_design.filters = on;
+        changed();
+    });
     connect(m_columns, &QTableWidget::cellChanged, this, [this](int row, int) {
         if (!m_filling)
             readRow(row);
@@ -263,6 +275,11 @@ void TReportDesigner::setColumn(int index, const report::Column& column)
 
 void TReportDesigner::setGroupField(const QString& field, bool count)
 {
+    if (field != m_design.groupField) {
+        // The header's own text and format were the old group's.
+        m_design.groupCaption.clear();
+        m_design.groupFormat.clear();
+    }
     m_design.groupField = field;
     m_design.groupCount = count;
     m_group->setCurrentIndex(qMax(0, m_group->findData(field)));
@@ -302,6 +319,11 @@ void TReportDesigner::rebuildTable()
                            "lugares)"));
         connect(format, &QComboBox::currentTextChanged, this, [this, r] { readRow(r); });
         m_columns->setCellWidget(r, CellFormat, format);
+        auto* wrap = new QTableWidgetItem;
+        wrap->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        wrap->setCheckState(c.wrap ? Qt::Checked : Qt::Unchecked);
+        wrap->setToolTip(QStringLiteral("Un valor largo continúa en otra línea y el renglón crece"));
+        m_columns->setItem(r, CellWrap, wrap);
     }
     m_filling = false;
 }
@@ -319,6 +341,8 @@ void TReportDesigner::readRow(int row)
         c.align = Qt::Alignment(align->currentData().toInt());
     if (auto* format = qobject_cast<QComboBox*>(m_columns->cellWidget(row, CellFormat)))
         c.format = format->currentText().trimmed();
+    if (auto* wrap = m_columns->item(row, CellWrap))
+        c.wrap = wrap->checkState() == Qt::Checked;
     changed();
 }
 

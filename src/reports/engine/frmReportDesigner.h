@@ -65,6 +65,7 @@ private:
     QTableWidget* m_columns = nullptr;
     QComboBox* m_group = nullptr;
     QCheckBox* m_groupCount = nullptr;
+    QCheckBox* m_filters = nullptr;
     QLabel* m_preview = nullptr;
     QTimer* m_previewTimer = nullptr;
 };

@@ -2,16 +2,18 @@
 
 #include "ProgressGate.h"
 #include "ReportExport.h"
+#include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
+#include "ui/PrintDialog.h"
 
 #include <QComboBox>
-#include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPageSize>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -276,20 +278,29 @@ void TReportPreview::keyPressEvent(QKeyEvent* event)
 void TReportPreview::print()
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(m_renderer->pageSize(), QPageSize::Millimeter));
+    // The template's paper and orientation, as the dialog should offer them: a printer given the turned
+    // size alone takes it for an unknown paper and falls back to its own, portrait.
+    const QSizeF sheet = m_template.orientedSize();
+    printer.setPageSize(
+        QPageSize(QSizeF(qMin(sheet.width(), sheet.height()), qMax(sheet.width(), sheet.height())),
+                  QPageSize::Millimeter));
+    printer.setPageOrientation(m_template.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setFullPage(true);
     printer.setFromTo(1, pageCount());
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("Imprimir"));
-    if (dialog.exec() != QDialog::Accepted)
+    if (!PrintDialog::exec(&printer, this, QStringLiteral("Imprimir")))
         return;
     int from = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
     int to = printer.toPage() > 0 ? printer.toPage() - 1 : pageCount() - 1;
+    // Paper smaller than the template's (chosen in the dialog) gets the whole page, shrunk.
+    const QRectF paper = printer.pageLayout().fullRect(QPageLayout::Millimeter);
+    const QSizeF page = m_renderer->pageSize();
+    const double fit = qMin(1.0, qMin(paper.width() / page.width(), paper.height() / page.height()));
     QPainter painter;
     if (!painter.begin(&printer)) {
         MessageBox::stop(QStringLiteral("No se pudo iniciar la impresión."), QStringLiteral("Imprimir"));
         return;
     }
+    painter.scale(fit, fit);
     ProgressGate gate(this, QStringLiteral("Imprimiendo..."));
     for (int i = from; i <= to; ++i) {
         if (i > from)
@@ -307,7 +318,7 @@ void TReportPreview::askExport(const QString& filter, const QString& suffix,
                                bool (TReportPreview::*exporter)(const QString&, QString*))
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString path = QFileDialog::getSaveFileName(
+    QString path = FileDialog::saveFileName(
         this, QStringLiteral("Exportar"), QDir(folder).filePath(QStringLiteral("reporte.") + suffix), filter);
     if (path.isEmpty())
         return;

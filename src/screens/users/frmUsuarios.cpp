@@ -23,6 +23,7 @@
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
+#include "ui/PrintDialog.h"
 #include "ui/UiColor.h"
 #include "ui/UiFont.h"
 #include "ui/WindowOpener.h"
@@ -31,7 +32,6 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QMenuBar>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
 #include <QUrl>
@@ -272,11 +272,7 @@ void TUsuarios::ConfigurarImpresora()
 {
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>();
-    auto* dialog = new QPrintDialog(m_printer.get(), this);
-    dialog->setObjectName(QStringLiteral("dlgImpresora"));
-    dialog->setWindowTitle(QStringLiteral("Configurar Impresora"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    PrintDialog::exec(m_printer.get(), this, QStringLiteral("Configurar Impresora"));
 }
 
 void TUsuarios::Conecta()
