@@ -152,8 +152,18 @@ int administrator(const QString& name, int count)
             portal.btnTodos->click();
             saw(QStringLiteral("portal, all assigned"), i, {});
         } else {
+            // The other administrator may have assigned employees since this grid was loaded: then the
+            // removal rightly asks first, as it would a person, and is answered Yes.
+            MessageBox::setNextAnswer(MessageBox::Yes);
             portal.btnEliminarTodos->click();
-            saw(QStringLiteral("portal, all removed"), i, {QStringLiteral("Empleados Eliminados")});
+            QStringList removed;
+            if (MessageBox::pendingAnswers() == 0)
+                removed << QStringLiteral(
+                    "Se eliminarán todos los empleados del perfil, también los que no se "
+                    "muestran. ¿Desea continuar?");
+            removed << QStringLiteral("Empleados Eliminados");
+            saw(QStringLiteral("portal, all removed"), i, removed);
+            MessageBox::clear(); // the answer nobody asked for
         }
     }
     return std::min(failures, 99);
