@@ -29,6 +29,11 @@ OdbcSettings odbc()
     settings.encrypt = ini.read(section, QStringLiteral("Encrypt"));
     settings.trustServerCertificate = ini.read(section, QStringLiteral("TrustServerCertificate"));
     settings.language = ini.read(section, QStringLiteral("Language"));
+    // Whole seconds up to a day; anything else keeps the default rather than waiting without end.
+    bool ok = false;
+    const int timeout = ini.read(section, QStringLiteral("QueryTimeout")).trimmed().toInt(&ok);
+    if (ok && timeout >= 0 && timeout <= 86400)
+        settings.queryTimeout = timeout;
     return settings;
 }
 

@@ -25,7 +25,8 @@ struct Keys
 // Section CONFIG: SERVER, BD, ID, PWD (default "" each) and AUTOWIN.
 Keys read(MissingAutowin whenMissing);
 
-// The optional section ODBC (Driver, Encrypt, TrustServerCertificate, Language), never written.
+// The optional section ODBC (Driver, Encrypt, TrustServerCertificate, Language, QueryTimeout), never
+// written.
 OdbcSettings odbc();
 
 } // namespace ConnectionKeys

@@ -10,6 +10,11 @@ struct OdbcSettings
     QString encrypt;                // yes / no / strict (sent as is)
     QString trustServerCertificate; // yes / no
     QString language;               // the session language; empty keeps the login's default language
+
+    // How long a statement may wait for the server, in seconds (0 = without end): for its first reply
+    // and for each later part of it. A dead server or VPN must not freeze the program.
+    static constexpr int defaultQueryTimeout = 120;
+    int queryTimeout = defaultQueryTimeout;
 };
 
 // Where a connection goes, as read from an OLE DB connection string plus the separate user and password

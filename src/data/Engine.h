@@ -17,6 +17,11 @@ public:
     // result set that has columns, or none.
     virtual bool run(const QString& statement, ResultSet* result, DbError* error) = 0;
 
+    // Asks the statement running on another thread to stop; it then fails as cancelled. Callable from
+    // any thread; nothing happens when no statement runs. By default nothing is stopped: the embedded
+    // engine waits for nothing but its own bounded lock.
+    virtual void cancel() {}
+
     // The same, handing the rows of that result set to `sink` instead of keeping them. An engine that
     // cannot do better fetches them all first.
     virtual bool stream(const QString& statement, const RowSink& sink, DbError* error)

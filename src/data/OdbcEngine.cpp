@@ -1,5 +1,6 @@
 #include "OdbcEngine.h"
 
+#include "NulLiterals.h"
 #include "core/Cp1252.h"
 
 #include <QDate>
@@ -15,6 +16,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -482,6 +484,10 @@ bool OdbcEngine::open(DbError* error)
     SQLSMALLINT dbmsLength = 0;
     SQLGetInfoW(dbc, SQL_DBMS_NAME, dbms, sizeof dbms, &dbmsLength);
     m_sqlServer = fromWide(dbms, dbmsLength / 2).contains(QLatin1String("SQL Server"), Qt::CaseInsensitive);
+    SQLWCHAR file[256] = {};
+    SQLSMALLINT fileLength = 0;
+    SQLGetInfoW(dbc, SQL_DRIVER_NAME, file, sizeof file, &fileLength);
+    m_freeTds = fromWide(file, fileLength / 2).contains(QLatin1String("tdsodbc"), Qt::CaseInsensitive);
     return true;
 }
 
@@ -495,11 +501,43 @@ bool OdbcEngine::connectionLost(const QString& state, int native, const QString&
            text.contains(QLatin1String("Communication link failure"), Qt::CaseInsensitive);
 }
 
+bool OdbcEngine::connectionDead() const
+{
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return m_dbc && SQL_SUCCEEDED(SQLGetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+           dead == SQL_CD_TRUE;
+}
+
+void OdbcEngine::cancel()
+{
+    const std::lock_guard lock(m_runningMutex);
+    if (m_running)
+        SQLCancel(m_running);
+}
+
 bool OdbcEngine::run(const QString& statement, ResultSet* result, DbError* error)
 {
     *result = ResultSet{};
+    // A statement that timed out was cancelled; when the server never answered the cancel either,
+    // the driver gave up on the connection and the next statement needs a new one.
+    if (m_checkBeforeNext) {
+        m_checkBeforeNext = false;
+        if (connectionDead())
+            close();
+    }
     if (!isOpen() && !open(error))
         return false;
+    QString text = statement;
+    if (m_freeTds) {
+        const auto sendable = NulLiterals::asBinaryConstants(statement);
+        if (!sendable) {
+            *error = {QStringLiteral("The statement holds the character U+0000 outside a quoted text; "
+                                     "FreeTDS cannot send it."),
+                      0};
+            return false;
+        }
+        text = *sendable;
+    }
     SQLHSTMT st = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &st))) {
         const auto records = diagnostics(SQL_HANDLE_DBC, m_dbc);
@@ -509,12 +547,23 @@ bool OdbcEngine::run(const QString& statement, ResultSet* result, DbError* error
         close();
         return false;
     }
+    // The driver bounds each wait for the server: the first reply and every later read of it. A
+    // driver that cannot set it says so in a diagnostic nobody needs: the statement runs all the same.
+    const int timeout = queryTimeout();
+    SQLSetStmtAttr(st, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)), 0);
+    {
+        const std::lock_guard lock(m_runningMutex);
+        m_running = st;
+    }
 
     QList<Diagnostic> errors; // of the whole batch, in the order the server sent them
+    bool failedAtAll = false; // some call answered SQL_ERROR, with or without a diagnostic
     bool lost = false;
+    bool timedOut = false;
     bool kept = false;
     bool stuck = false; // the driver can say no more about this batch
     const auto failed = [&] {
+        failedAtAll = true;
         const auto records = diagnostics(SQL_HANDLE_STMT, st);
         stuck = records.isEmpty();
         for (const auto& d : records) {
@@ -522,12 +571,17 @@ bool OdbcEngine::run(const QString& statement, ResultSet* result, DbError* error
                 stuck = true;
                 continue;
             }
+            if (d.state == QLatin1String("HYT00")) { // the query time-out: the driver cancelled it
+                timedOut = stuck = true;
+                continue;
+            }
             lost = lost || connectionLost(d.state, d.native, d.text);
             errors.append(d);
         }
     };
 
-    SQLRETURN r = SQLExecDirectW(st, wide(statement), SQL_NTS);
+    // With its length: a text may hold U+0000 (an encoded password can), which must not end it.
+    SQLRETURN r = SQLExecDirectW(st, wide(text), SQLINTEGER(text.size()));
     // Every result of the batch is read, so that an error after the first one is seen and the batch
     // runs to its end (the driver would cancel what is left when the statement is freed).
     for (int guard = 0; guard < 100000 && !lost; ++guard) {
@@ -582,15 +636,25 @@ bool OdbcEngine::run(const QString& statement, ResultSet* result, DbError* error
         if (r == SQL_NO_DATA || r == SQL_INVALID_HANDLE)
             break;
     }
+    {
+        const std::lock_guard lock(m_runningMutex);
+        m_running = nullptr;
+    }
     SQLFreeHandle(SQL_HANDLE_STMT, st);
 
+    if (timedOut) {
+        *error = {QStringLiteral("El servidor no respondió en %1 segundos.").arg(timeout), 0};
+        *result = ResultSet{};
+        if (lost || connectionDead())
+            close();
+        else
+            m_checkBeforeNext = true;
+        return false;
+    }
     // A driver that finds its socket gone on writing may say no more than "Unknown error"; it still
     // knows the connection is dead.
-    if (!errors.isEmpty() && !lost) {
-        SQLUINTEGER dead = SQL_CD_FALSE;
-        lost = SQL_SUCCEEDED(SQLGetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
-               dead == SQL_CD_TRUE;
-    }
+    if (failedAtAll && !lost)
+        lost = connectionDead();
     if (lost) {
         const Diagnostic& d = errors.isEmpty() ? Diagnostic{} : errors.first();
         *error = {
@@ -599,6 +663,13 @@ bool OdbcEngine::run(const QString& statement, ResultSet* result, DbError* error
                 .arg(d.text),
             d.native};
         close();
+        *result = ResultSet{};
+        return false;
+    }
+    if (failedAtAll && errors.isEmpty()) {
+        // FreeTDS, for one, answers a batch that ends with the error flag and no error token so. It
+        // failed all the same: what it returned may be cut short, and a COMMIT may not have happened.
+        *error = {QStringLiteral("The ODBC driver reported a failure without a message."), 0};
         *result = ResultSet{};
         return false;
     }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
+
 // SQL Server over ODBC (unixODBC with Microsoft's driver or FreeTDS), on the ODBC API itself: texts of
 // the suite's code page are read as their bytes, every result of a batch is read to its end, and the
 // error shown is the one that explains the failure.
@@ -21,6 +23,10 @@ public:
     void close() override;
     bool isOpen() const override;
     bool run(const QString& statement, ResultSet* result, DbError* error) override;
+    void cancel() override;
+
+    // Seconds a statement waits for the server (config.ini's [ODBC] QueryTimeout=; 0 = without end).
+    int queryTimeout() const { return m_target.odbc.queryTimeout; }
 
     // The installed ODBC drivers for SQL Server, best first.
     static QStringList sqlServerDrivers();
@@ -39,10 +45,15 @@ public:
 private:
     OdbcEngine() = default;
     bool connectionLost(const QString& state, int native, const QString& text) const;
+    bool connectionDead() const;
 
     QString m_connectionString; // empty: built from m_target when opening
     ConnectionTarget m_target;
     void* m_env = nullptr;
     void* m_dbc = nullptr;
-    bool m_sqlServer = false; // texts of char columns arrive in the suite's code page
+    bool m_sqlServer = false;       // texts of char columns arrive in the suite's code page
+    bool m_freeTds = false;         // ends a statement at U+0000 whatever its length
+    bool m_checkBeforeNext = false; // the last statement timed out
+    std::mutex m_runningMutex;
+    void* m_running = nullptr; // the statement handle cancel() reaches
 };

@@ -74,6 +74,32 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
     }
+
+    // A statement waits 120 s by default; [ODBC] QueryTimeout= changes it (0: without end), and a
+    // value that is not whole seconds up to a day keeps the default rather than waiting forever.
+    void queryTimeout_data()
+    {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("no section") << QByteArray() << 120;
+        QTest::newRow("no key") << QByteArray("[ODBC]\nDriver=FreeTDS\n") << 120;
+        QTest::newRow("seconds") << QByteArray("[ODBC]\nQueryTimeout=30\n") << 30;
+        QTest::newRow("blanks, key in other case") << QByteArray("[odbc]\nquerytimeout= 45 \n") << 45;
+        QTest::newRow("zero: without end") << QByteArray("[ODBC]\nQueryTimeout=0\n") << 0;
+        QTest::newRow("a day") << QByteArray("[ODBC]\nQueryTimeout=86400\n") << 86400;
+        QTest::newRow("more than a day") << QByteArray("[ODBC]\nQueryTimeout=86401\n") << 120;
+        QTest::newRow("negative") << QByteArray("[ODBC]\nQueryTimeout=-1\n") << 120;
+        QTest::newRow("not a number") << QByteArray("[ODBC]\nQueryTimeout=dos\n") << 120;
+        QTest::newRow("fraction") << QByteArray("[ODBC]\nQueryTimeout=2.5\n") << 120;
+        QTest::newRow("empty") << QByteArray("[ODBC]\nQueryTimeout=\n") << 120;
+    }
+    void queryTimeout()
+    {
+        QFETCH(QByteArray, section);
+        QFETCH(int, seconds);
+        writeConfig("[CONFIG]\nSERVER=srv\n" + section);
+        QCOMPARE(ConnectionKeys::odbc().queryTimeout, seconds);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestConnectionKeys)

@@ -1,8 +1,12 @@
 #include "core/Cp1252.h"
+#include "core/PasswordCodec.h"
 #include "data/ColumnWidths.h"
 #include "data/DataSource.h"
 #include "data/OdbcEngine.h"
+#include "data/Values.h"
+#include "support/EmbeddedFixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,6 +49,15 @@ class TestOdbcTds : public QObject
         for (auto it = all.crbegin(); it != all.crend(); ++it)
             if (it->contains(QStringLiteral("login")))
                 return it->value(QStringLiteral("login")).toObject();
+        return {};
+    }
+    // The last procedure call as the server read its arguments: {"procedure": ..., "arguments": [...]}.
+    QJsonObject lastCall() const
+    {
+        const auto all = sent();
+        for (auto it = all.crbegin(); it != all.crend(); ++it)
+            if (it->contains(QStringLiteral("call")))
+                return it->value(QStringLiteral("call")).toObject();
         return {};
     }
     int logins() const
@@ -327,6 +340,20 @@ private slots:
         QCOMPARE(logins(), before);
     }
 
+    // The stand-in declines encryption: by default it is sent the log-in (and reads the password, as
+    // valuesReachTheServerIntact shows); with Encrypt=strict FreeTDS refuses to log in at all.
+    void strictEncryptionKeepsThePasswordFromAServerThatDeclines()
+    {
+        if (isLive || !drivers.contains(QStringLiteral("FreeTDS")))
+            QSKIP("The stand-in, which declines encryption, through FreeTDS");
+        ConnectionTarget t = target(QStringLiteral("FreeTDS"));
+        t.odbc.encrypt = QStringLiteral("strict");
+        const int before = logins();
+        DbError e;
+        QVERIFY(!OdbcEngine(t).open(&e));
+        QCOMPARE(logins(), before);
+    }
+
     // The session keeps the login's own language unless config.ini's [ODBC] Language= names one.
     void languageIsTheLoginsUnlessConfigured()
     {
@@ -384,6 +411,152 @@ private slots:
             QCOMPARE(rs.rows.value(0).value(0), QVariant(7LL));
             QCOMPARE(logins(), before + 1);
         }
+    }
+
+    // A server that stops answering does not hold the program: the statement is cancelled after the
+    // query time-out, the failure says so, and the next statement runs on a connection that works
+    // (the same one when the server took the cancel, a new one when it never answered).
+    void statementsThatStallEnd_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("newConnection");
+        QTest::newRow("a dead server") << "exec stall_dead" << true;
+        QTest::newRow("a statement waiting on a lock") << "exec stall_blocked" << false;
+        QTest::newRow("a reply that stops half way") << "select half_reply" << true;
+    }
+    void statementsThatStallEnd()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, newConnection);
+        if (isLive)
+            QSKIP("A live server is not asked to stall");
+        for (const QString& driver : drivers) {
+            ConnectionTarget t = target(driver);
+            t.odbc.queryTimeout = 2;
+            DataSource source;
+            source.useEngine(std::make_unique<OdbcEngine>(t));
+            ResultSet rs;
+            QVERIFY2(source.run(QStringLiteral("exec count_then_select"), &rs),
+                     qPrintable(source.lastError().message));
+            const int before = logins();
+            ErrorCapture shown;
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY(!source.run(text, &rs));
+            // The time-out, and for a server that takes no cancel either, as long again for that.
+            QVERIFY2(clock.elapsed() < 9000, qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(shown.errors.size(), 1);
+            QCOMPARE(shown.errors[0].message, QStringLiteral("El servidor no respondió en 2 segundos."));
+            QVERIFY(!rs.hasColumns());
+            QVERIFY2(source.run(QStringLiteral("exec count_then_select"), &rs),
+                     where(driver, qPrintable(source.lastError().message)));
+            QCOMPARE(rs.rows.value(0).value(0), QVariant(7LL));
+            QCOMPARE(logins(), before + (newConnection ? 1 : 0));
+            QCOMPARE(shown.errors.size(), 1);
+        }
+    }
+
+    // A failure the driver reports without a diagnostic record is a failure: no rows passed off as
+    // the whole result, and no COMMIT taken as done.
+    void failureWithoutMessageIsAFailure_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("error flag, no error token") << "exec error_flag_only";
+        QTest::newRow("rows, then the error flag") << "select rows_then_error_flag";
+        QTest::newRow("a COMMIT that failed") << "COMMIT /* error_flag_only */";
+    }
+    void failureWithoutMessageIsAFailure()
+    {
+        QFETCH(QString, text);
+        if (isLive)
+            QSKIP("A live server always says why");
+        for (const QString& driver : drivers) {
+            OdbcEngine engine(target(driver));
+            ResultSet rs;
+            DbError e;
+            QVERIFY2(!engine.run(text, &rs, &e), where(driver, "taken for success"));
+            QCOMPARE(e.message, QStringLiteral("The ODBC driver reported a failure without a message."));
+            QVERIFY(!rs.hasColumns());
+            QVERIFY(rs.rows.isEmpty());
+            QVERIFY2(engine.run(QStringLiteral("exec count_then_select"), &rs, &e), qPrintable(e.message));
+            QCOMPARE(rs.rows.value(0).value(0), QVariant(7LL));
+        }
+    }
+
+    // A password whose encoding holds U+0000 (÷, ø, ö where the encoding adds 9, 8, 10) reaches the
+    // log-in's procedure whole, and so does every argument after it.
+    void passwordWithNulReachesTheServerWhole_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("ö third") << QStringLiteral("Kröger#1");
+        QTest::newRow("÷ first, ø fifth, then byte 0x81") << QStringLiteral("÷abcø'x");
+        QTest::newRow("three in a row") << QStringLiteral("÷øö'÷øö");
+    }
+    void passwordWithNulReachesTheServerWhole()
+    {
+        QFETCH(QString, password);
+        if (isLive)
+            QSKIP("The stand-in shows what it received");
+        const QString encoded = PasswordCodec::encode(password);
+        QVERIFY(encoded.contains(QChar(0)));
+        const QString statement = QStringLiteral(" exec usuariosRevisaIntentos ") +
+                                  Sql::quote(QStringLiteral("BJORN")) + QLatin1Char(',') +
+                                  Sql::quote(encoded) + QStringLiteral(",'US'");
+        for (const QString& driver : drivers) {
+            ResultSet rs;
+            DbError e;
+            QVERIFY2(runOn(driver, statement, &rs, &e), where(driver, qPrintable(e.message)));
+            const QJsonObject call = lastCall();
+            QCOMPARE(call.value(QStringLiteral("procedure")).toString(),
+                     QStringLiteral("usuariosRevisaIntentos"));
+            QCOMPARE(call.value(QStringLiteral("arguments")).toVariant().toStringList(),
+                     (QStringList{QStringLiteral("BJORN"), encoded, QStringLiteral("US")}));
+        }
+    }
+
+    // "zeviroveraze --sql" ends against a server that stops answering after the log-in, and fails
+    // (exit 1) on a failure without a message.
+    void commandLineEnds_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("server hangs after the log-in") << "sinrespuesta"
+                                                       << "select 1"
+                                                       << "El servidor no respondió en 2 segundos.";
+        QTest::newRow("failure without a message") << "sa"
+                                                   << "exec error_flag_only"
+                                                   << "The ODBC driver reported a failure without a message.";
+    }
+    void commandLineEnds()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, statement);
+        QFETCH(QString, said);
+        if (isLive || !drivers.contains(QStringLiteral("FreeTDS")))
+            QSKIP("Against the stand-in through FreeTDS");
+        QTemporaryDir work;
+        QFile ini(work.filePath(QStringLiteral("config.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[CONFIG]\nSERVER=127.0.0.1,%1\nBD=EMPRESA\nID=%2\nPWD=x\nAUTOWIN=.F.\n"
+                                 "[ODBC]\nDriver=FreeTDS\nQueryTimeout=2\n")
+                      .arg(port)
+                      .arg(user)
+                      .toUtf8());
+        ini.close();
+        QProcess program;
+        program.start(QStringLiteral(ZV_BINARY),
+                      {QStringLiteral("--workdir"), work.path(), QStringLiteral("--sql"), statement});
+        QVERIFY(program.waitForStarted());
+        const bool ended = program.waitForFinished(30000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        QVERIFY2(ended, "--sql still waits after 30 s");
+        QCOMPARE(program.exitCode(), 1);
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(err.contains(said), qPrintable(err));
     }
 
     // Windows authentication from Linux needs a Kerberos ticket; without one the error says so.

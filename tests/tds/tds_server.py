@@ -67,7 +67,7 @@ def info(number, text):
     return message(0xAB, number, text, 0)
 
 
-DONE_FINAL, DONE_MORE, DONE_ERROR, DONE_COUNT = 0x00, 0x01, 0x02, 0x10
+DONE_FINAL, DONE_MORE, DONE_ERROR, DONE_COUNT, DONE_ATTENTION = 0x00, 0x01, 0x02, 0x10, 0x20
 
 
 def done(status=DONE_FINAL, rows=0, command=0xC1):
@@ -146,12 +146,45 @@ def answer_locked_read(t):
     return None
 
 
+# --- a server that misbehaves ---------------------------------------------------------------------
+
+
+class Stall:
+    """A reply that never ends: `begun` (possibly nothing) goes out as the first packet of a reply
+    whose end never comes. A server that `hears_cancel` (a statement waiting on a lock) still answers
+    the client's attention; one that does not (a dead host, a dropped VPN) answers nothing more."""
+
+    def __init__(self, begun=b"", hears_cancel=False):
+        self.begun = begun
+        self.hears_cancel = hears_cancel
+
+
+def misbehaving(t):
+    """The replies of a server that stalls or breaks the protocol's promises, or None."""
+    if "stall_dead" in t:
+        return Stall()
+    if "stall_blocked" in t:
+        return Stall(hears_cancel=True)
+    if "half_reply" in t:
+        # Two rows of many, then nothing: the rest of the reply never comes.
+        return Stall(colmetadata(ONE) + row(ONE, [1]) + row(ONE, [2]))
+    if "error_flag_only" in t:
+        # The batch failed (DONE's error bit) without an ERROR token saying why.
+        return done(DONE_ERROR)
+    if "rows_then_error_flag" in t:
+        return colmetadata(ONE) + row(ONE, [1]) + done(DONE_ERROR | DONE_COUNT, 1)
+    return None
+
+
 def answer(text):
     """Returns the reply to a batch, or None to drop the connection."""
     t = " ".join(text.split()).lower()
     locked = answer_locked_read(t)
     if locked is not None:
         return locked
+    bad = misbehaving(t)
+    if bad is not None:
+        return bad
     if "all_bytes" in t:
         return result(PASSWORDS, [[ALL_BYTES, "ñ€ y Ω"], [b"", None], [None, ""]])
     if "numbers" in t:
@@ -183,6 +216,43 @@ def answer(text):
     return done(DONE_FINAL | DONE_COUNT, 0, 0xC3)
 
 
+# --- what a procedure receives ---------------------------------------------------------------------
+
+
+def cp1252(data):
+    """Bytes of the server's code page as text; the five bytes Windows-1252 leaves undefined stand for
+    the control characters of the same number, as on Windows."""
+    out = ""
+    for b in data:
+        try:
+            out += bytes([b]).decode("cp1252")
+        except UnicodeDecodeError:
+            out += chr(b)
+    return out
+
+
+CALL = re.compile(r"^\s*exec(?:ute)?\s+([\w.]+)\s*(.*)$", re.S | re.I)
+ARGUMENT = re.compile(r"\s*(?:N?'((?:[^']|'')*)'|0x([0-9A-Fa-f]*)|([^,\s]+))\s*(,|$)", re.S)
+
+
+def call_arguments(text):
+    """A procedure call's name and its arguments as varchar parameters receive them (a binary
+    constant converted to the code page's text), or None when the batch is not one call."""
+    m = CALL.match(text)
+    if not m:
+        return None
+    arguments, rest = [], m.group(2)
+    while rest.strip():
+        a = ARGUMENT.match(rest)
+        if not a:
+            return None
+        quoted, binary, bare = a.group(1), a.group(2), a.group(3)
+        arguments.append(quoted.replace("''", "'") if quoted is not None
+                         else cp1252(bytes.fromhex(binary)) if binary is not None else bare)
+        rest = rest[a.end():]
+    return {"procedure": m.group(1), "arguments": arguments}
+
+
 # --- the wire --------------------------------------------------------------------------------------
 
 
@@ -190,6 +260,7 @@ class Connection:
     def __init__(self, sock, log):
         self.sock = sock
         self.log = log
+        self.silent = False
 
     def read_message(self):
         """One client message (all its packets): (type, payload) or None at end."""
@@ -215,11 +286,11 @@ class Connection:
             data += chunk
         return data
 
-    def send(self, kind, payload):
+    def send(self, kind, payload, ends=True):
         size = 4096 - 8
         chunks = [payload[i:i + size] for i in range(0, len(payload), size)] or [b""]
         for i, chunk in enumerate(chunks):
-            last = i == len(chunks) - 1
+            last = ends and i == len(chunks) - 1
             header = struct.pack(">BBHHBB", kind, 1 if last else 0, len(chunk) + 8, 52, (i + 1) % 256, 0)
             self.sock.sendall(header + chunk)
 
@@ -239,6 +310,7 @@ class Connection:
                     self.send(0x04, refusal + done(DONE_ERROR))
                     self.sock.close()
                     return
+                self.silent = fields["login"]["user"].lower() == SILENT_LOGIN
                 self.send(0x04, envchange(1, "EMPRESA", "master") + envchange_collation()
                           + info(5701, "Changed database context to 'EMPRESA'.") + loginack()
                           + envchange(4, "4096", "4096") + done())
@@ -246,7 +318,14 @@ class Connection:
                 headers = struct.unpack("<I", payload[:4])[0] if len(payload) >= 4 else 0
                 text = payload[headers:].decode("utf-16-le", "replace")
                 self.record({"batch": text})
-                reply = answer(text)
+                call = call_arguments(text)
+                if call:
+                    self.record({"call": call})
+                reply = Stall() if self.silent else answer(text)
+                if isinstance(reply, Stall):
+                    if not self.stall(reply):
+                        return
+                    continue
                 if reply is CLOSE_AFTER:
                     self.send(0x04, done(DONE_FINAL | DONE_COUNT, 0, 0xC3))
                     self.sock.shutdown(socket.SHUT_RDWR)
@@ -257,11 +336,25 @@ class Connection:
                     return
                 self.send(0x04, reply)
             elif kind == 0x06:
-                self.send(0x04, done(0x20))
+                self.send(0x04, done(DONE_ATTENTION))
             elif kind == 0x0E:
                 self.send(0x04, done())
             else:
                 self.send(0x04, error(0, "unsupported message %d" % kind) + done(DONE_ERROR))
+
+    def stall(self, reply):
+        """Sends what a stalled reply began with and waits. True when the client's attention was
+        answered and the connection serves on; False when the client went away."""
+        if reply.begun:
+            self.send(0x04, reply.begun, ends=False)
+        while True:
+            message_ = self.read_message()
+            if message_ is None:
+                return False
+            if reply.hears_cancel and message_[0] == 0x06:
+                self.record({"attention": True})
+                self.send(0x04, done(DONE_ATTENTION))
+                return True
 
     def record(self, entry):
         with LOG_LOCK:
@@ -281,6 +374,10 @@ def prelogin_reply():
         head += struct.pack(">BHH", token, offset + len(data), len(value))
         data += value
     return head + b"\xFF" + data
+
+
+# This login logs in, and then none of its statements is ever answered: a server that hangs.
+SILENT_LOGIN = "sinrespuesta"
 
 
 def login_refusal(login):
