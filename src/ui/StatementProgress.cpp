@@ -27,6 +27,43 @@ int& ownProgressDepth()
     return depth;
 }
 
+// Statements being waited for on the GUI thread just now (nested when a timer's handler ran one).
+int& waitDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+
+bool& waitCursorShown()
+{
+    static bool shown = false;
+    return shown;
+}
+
+// The wait cursor goes when the GUI thread is back in its event loop with no statement running, not
+// after each statement: a save of thousands of rows shows one wait, not thousands of cursor changes
+// (which cost more than the statements themselves).
+void restoreCursorLater()
+{
+    QTimer::singleShot(waitDepth() > 0 ? 50 : 0, qApp, [] {
+        if (waitDepth() > 0) {
+            restoreCursorLater();
+            return;
+        }
+        QApplication::restoreOverrideCursor();
+        waitCursorShown() = false;
+    });
+}
+
+void showWaitCursor()
+{
+    if (waitCursorShown())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    waitCursorShown() = true;
+    restoreCursorLater();
+}
+
 std::function<void(QDialog*)>& shownHook()
 {
     static std::function<void(QDialog*)> hook;
@@ -174,8 +211,9 @@ StatementProgress::OwnProgress::~OwnProgress()
 
 void StatementProgress::wait(RunningStatement& statement)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    showWaitCursor();
+    ++waitDepth();
+    const auto done = qScopeGuard([] { --waitDepth(); });
     if (statement.waitFinished(kQuickMs))
         return;
     paintUntil(statement, ownProgressDepth() > 0 ? -1 : kWindowAfterMs);
@@ -185,4 +223,5 @@ void StatementProgress::wait(RunningStatement& statement)
     // Still working, but now the person may act (on the window).
     QApplication::changeOverrideCursor(Qt::BusyCursor);
     window.exec();
+    QApplication::changeOverrideCursor(Qt::WaitCursor);
 }

@@ -9,7 +9,8 @@ class QDialog;
 // How the GUI thread waits for a statement: the wait cursor from the first moment, the windows
 // painting meanwhile, and past half a second a small modal window ("Consultando…", the time it has
 // run, "Cancelar") that cancels the statement. Until then user input waits, so nothing else can be
-// started; a statement that ends sooner shows nothing but the cursor.
+// started; a statement that ends sooner shows nothing but the cursor, which stays until the GUI
+// thread is back in its event loop (one wait for a handler's many statements).
 class StatementProgress final : public StatementWaiter
 {
 public:

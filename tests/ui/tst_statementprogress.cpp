@@ -73,8 +73,11 @@ private slots:
         QVERIFY(db->run(QStringLiteral("select count(*) from numeros"), &rs));
         QCOMPARE(rs.rows.cell(0, 0), QVariant(1280LL));
         QVERIFY(!shown);
-        QVERIFY(!QApplication::overrideCursor());
         QVERIFY(MessageBox::shown().isEmpty());
+        // The cursor stays for the rest of the handler, and goes once the program waits for input.
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        QVERIFY(db->run(QStringLiteral("select 1"), &rs));
+        QTRY_VERIFY(!QApplication::overrideCursor());
     }
 
     // While a statement runs the program lives: the wait cursor from the first event on, a timer
@@ -126,7 +129,7 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].kind, MessageBox::Stop);
         QVERIFY2(boxes[0].text.contains(QStringLiteral("Consulta cancelada.")), qPrintable(boxes[0].text));
-        QVERIFY(!QApplication::overrideCursor());
+        QTRY_VERIFY(!QApplication::overrideCursor());
         QVERIFY(!db->isBusy());
         QVERIFY(db->run(QStringLiteral("select count(*) from numeros"), &rs));
         QCOMPARE(rs.rows.cell(0, 0), QVariant(1280LL));
