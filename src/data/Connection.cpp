@@ -49,6 +49,10 @@ bool Connection::open(DbError* error)
         m_engine = makeEngine(m_target);
     if (m_engine->isOpen())
         return true;
+    // Logging in may wait as long as a statement (15 s for a server that does not answer): the
+    // windows paint meanwhile too.
+    if (StatementWait::current())
+        return perform([](DbError*) { return true; }, error);
     return m_engine->open(error);
 }
 

@@ -77,7 +77,8 @@ private slots:
         fx.reset();
     }
 
-    // The worker runs what the calling thread used to: the same rows come back.
+    // The worker runs what the calling thread used to: the same rows come back. Logging in waits the
+    // same way (a server that does not answer holds it for the log-in time-out).
     void statementsRunOnTheWorker()
     {
         ResultSet rs;
@@ -85,6 +86,11 @@ private slots:
         QCOMPARE(rs.rows.size(), 256);
         QCOMPARE(rs.rows.cell(0, 0), QVariant(3LL));
         QCOMPARE(waiter.waits, 1);
+        auto other = fx->connect(QStringLiteral("E"));
+        QVERIFY(other->isConnected());
+        QCOMPARE(waiter.waits, 2);
+        QCOMPARE(count(other.get(), QStringLiteral("numeros")), 1280LL);
+        QCOMPARE(waiter.waits, 3);
     }
 
     // "Cancelar" stops a statement that would not end; the caller gets an error like any other, shown
