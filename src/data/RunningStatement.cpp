@@ -1,22 +1,63 @@
 #include "RunningStatement.h"
 
 #include <QThread>
-#include <QThreadPool>
+
+#include <deque>
+#include <thread>
 
 namespace {
 
-QThreadPool& statementPool()
+// The workers statements run on. Threads wait a minute for the next statement before they end, so a
+// window's statements do not each pay for a new thread; there are as many as statements run at once
+// (nested waits on several connections). Plain standard threads: their hand-over is what a thread
+// checker sees.
+class StatementThreads
 {
-    // Its own pool: a statement never queues behind other work of the program. Threads are kept a
-    // while, so the next statement does not pay for a new one.
-    static QThreadPool pool;
-    static const bool configured = [] {
-        pool.setMaxThreadCount(16);
-        pool.setExpiryTimeout(60000);
-        return true;
-    }();
-    Q_UNUSED(configured);
-    return pool;
+public:
+    void start(std::function<void()> job)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+        // Every waiting job has a thread of its own: one never waits for another to end.
+        if (m_jobs.size() <= size_t(m_idle))
+            m_wake.notify_one();
+        else
+            std::thread([this] { serve(); }).detach();
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (m_jobs.empty()) {
+                ++m_idle;
+                const bool woken =
+                    m_wake.wait_for(lock, std::chrono::minutes(1), [this] { return !m_jobs.empty(); });
+                --m_idle;
+                if (!woken)
+                    return;
+            }
+            std::function<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            job();
+            job = nullptr;
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    int m_idle = 0;
+};
+
+StatementThreads& statementThreads()
+{
+    // Never destroyed: a worker may still wait on it while the program ends.
+    static auto* threads = new StatementThreads;
+    return *threads;
 }
 
 struct Installed
@@ -46,12 +87,21 @@ RunningStatement::~RunningStatement()
 
 void RunningStatement::start(std::function<void()> work)
 {
-    m_work = std::move(work);
-    m_started = true;
+    {
+        // Handed over under the lock, so the worker sees everything the caller wrote before.
+        const std::lock_guard lock(m_mutex);
+        m_work = std::move(work);
+        m_started = true;
+    }
     m_clock.start();
-    statementPool().start([this] {
-        m_work();
-        m_work = nullptr; // what it captured goes with the thread that used it
+    statementThreads().start([this] {
+        std::function<void()> work;
+        {
+            const std::lock_guard lock(m_mutex);
+            work = std::move(m_work);
+        }
+        work();
+        work = nullptr; // what it captured goes with the thread that used it
         emit finished();
         // The waiting thread may destroy this object as soon as it sees the end: nothing after.
         const std::lock_guard lock(m_mutex);
