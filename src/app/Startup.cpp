@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
+#include "ui/StatementProgress.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -29,6 +30,8 @@ void Startup::prepareApplication()
     QApplication::setQuitOnLastWindowClosed(true);
     AppData::createStartupSlots();
     MessageBox::installDataErrorHandler();
+    // Statements run on a worker while the windows paint; a long one can be cancelled.
+    StatementProgress::install();
 }
 
 void Startup::repairConfig()

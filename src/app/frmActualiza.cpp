@@ -3,6 +3,7 @@
 #include "AppData.h"
 #include "DatabaseUpdate.h"
 #include "ui/Controls.h"
+#include "ui/StatementProgress.h"
 #include "ui/UiColor.h"
 
 #include <QApplication>
@@ -100,6 +101,8 @@ void TActualiza::showProgress(int done, int lines)
 
 bool TActualiza::Actualiza_BasedeDatos()
 {
+    // Its own progress bar, and no "Cancelar": a script cancelled half way would stay registered.
+    const StatementProgress::OwnProgress own;
     DatabaseUpdate update(AppData::dataSource());
     update.setProgress([this](int done, int lines) { showProgress(done, lines); });
     return update.Actualiza_BasedeDatos();
@@ -107,6 +110,7 @@ bool TActualiza::Actualiza_BasedeDatos()
 
 bool TActualiza::EjecutaCGI(const QString& path)
 {
+    const StatementProgress::OwnProgress own;
     DatabaseUpdate update(AppData::dataSource());
     update.setProgress([this](int done, int lines) { showProgress(done, lines); });
     return update.EjecutaCGI(path);

@@ -38,7 +38,7 @@ ConnectionTarget DataSource::target() const
 
 void DataSource::useEngine(std::unique_ptr<Engine> engine)
 {
-    m_connection = std::make_unique<Connection>(std::move(engine));
+    m_connection = std::make_shared<Connection>(std::move(engine));
     renewSerial();
 }
 
@@ -65,7 +65,7 @@ bool DataSource::isConnected() const
 bool DataSource::connectNow(DbError* error)
 {
     if (!m_connection)
-        m_connection = std::make_unique<Connection>(target());
+        m_connection = std::make_shared<Connection>(target());
     if (m_connection->isOpen())
         return true;
     return m_connection->open(error);
@@ -80,7 +80,10 @@ void DataSource::fail(const DbError& error)
 bool DataSource::runQuietly(const QString& statement, ResultSet* result, DbError* error)
 {
     m_lastError.clear();
-    const bool ok = (isConnected() || connectNow(error)) && m_connection->run(statement, result, error);
+    if (!m_connection)
+        m_connection = std::make_shared<Connection>(target());
+    const std::shared_ptr<Connection> connection = m_connection;
+    const bool ok = connection->run(statement, result, error);
     if (!ok)
         m_lastError = *error;
     return ok;
@@ -99,7 +102,10 @@ bool DataSource::stream(const QString& statement, const RowSink& sink)
 {
     m_lastError.clear();
     DbError error;
-    if ((isConnected() || connectNow(&error)) && m_connection->stream(statement, sink, &error))
+    if (!m_connection)
+        m_connection = std::make_shared<Connection>(target());
+    const std::shared_ptr<Connection> connection = m_connection;
+    if (connection->stream(statement, sink, &error))
         return true;
     fail(error);
     return false;

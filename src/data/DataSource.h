@@ -38,6 +38,9 @@ public:
     // Like run, the rows handed to `sink` as they come instead of kept (a listing of any length).
     bool stream(const QString& statement, const RowSink& sink);
 
+    // A statement runs on this data source just now (another would be refused).
+    bool isBusy() const { return m_connection && m_connection->isBusy(); }
+
     const DbError& lastError() const { return m_lastError; }
     // Tells connections apart: a new one (other target, other engine, or after a disconnect) has another
     // number, never used before by any data source.
@@ -56,7 +59,8 @@ private:
     QString m_password;
     int m_timeout = 0;
     OdbcSettings m_odbc;
-    std::unique_ptr<Connection> m_connection;
+    // Shared with a statement running on it: replacing the connection meanwhile lets that one end.
+    std::shared_ptr<Connection> m_connection;
     DbError m_lastError;
     quint64 m_serial = 0;
     void renewSerial();

@@ -18,9 +18,18 @@ public:
     virtual bool run(const QString& statement, ResultSet* result, DbError* error) = 0;
 
     // Asks the statement running on another thread to stop; it then fails as cancelled. Callable from
-    // any thread; nothing happens when no statement runs. By default nothing is stopped: the embedded
-    // engine waits for nothing but its own bounded lock.
+    // any thread; nothing happens when no statement runs. By default nothing is stopped.
     virtual void cancel() {}
+
+    // After a cancelled statement: ends the transaction it may have been part of, so that nothing of
+    // it stays half done. SQL Server keeps a transaction open through a cancel; this sends the
+    // rollback. Called on the thread that ran the statement, with the connection open.
+    virtual void rollbackAfterCancel()
+    {
+        ResultSet ignored;
+        DbError error;
+        run(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"), &ignored, &error);
+    }
 
     // The same, handing the rows of that result set to `sink` instead of keeping them. An engine that
     // cannot do better fetches them all first.

@@ -3,6 +3,7 @@
 #include "data/ColumnWidths.h"
 #include "data/DataSource.h"
 #include "data/OdbcEngine.h"
+#include "data/RunningStatement.h"
 #include "data/Values.h"
 #include "support/EmbeddedFixture.h"
 
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -493,6 +495,72 @@ private slots:
             QVERIFY(!e.message.isEmpty());
             QVERIFY2(engine.run(QStringLiteral("exec count_then_select"), &rs, &e), qPrintable(e.message));
             QCOMPARE(rs.rows.value(0).value(0), QVariant(7LL));
+        }
+    }
+
+    // "Cancelar" on a statement the server does not finish: SQLCancel from the waiting thread. A server
+    // that takes the cancel keeps the connection, and the transaction the statement was part of is
+    // rolled back by a statement of the data layer (a cancel leaves it open on SQL Server); one that
+    // answers nothing more is given up, and the next statement logs in anew.
+    void cancelStopsAStatementTheServerHolds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("serverHearsCancel");
+        QTest::newRow("a statement waiting on a lock") << "exec stall_blocked" << true;
+        QTest::newRow("a dead server") << "exec stall_dead" << false;
+    }
+    void cancelStopsAStatementTheServerHolds()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, serverHearsCancel);
+        if (isLive)
+            QSKIP("A live server is not asked to stall");
+        struct Canceller : StatementWaiter
+        {
+            bool armed = false;
+            void wait(RunningStatement& statement) override
+            {
+                while (armed && !statement.waitFinished(20))
+                    statement.cancel();
+                statement.waitFinished();
+            }
+        } waiter;
+        StatementWait::install(&waiter);
+        const auto uninstall = qScopeGuard([] { StatementWait::install(nullptr); });
+        for (const QString& driver : drivers) {
+            ConnectionTarget t = target(driver);
+            t.odbc.queryTimeout = 2;
+            DataSource source;
+            source.useEngine(std::make_unique<OdbcEngine>(t));
+            ErrorCapture shown;
+            QVERIFY(source.Execute(QStringLiteral("BEGIN TRAN")));
+            const int before = logins();
+            const qsizetype sentBefore = sent().size();
+            waiter.armed = true;
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY(!source.Execute(text));
+            waiter.armed = false;
+            QVERIFY2(clock.elapsed() < 9000, qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(shown.errors.size(), 1);
+            QCOMPARE(shown.errors[0].message, QStringLiteral("Consulta cancelada."));
+            QStringList after;
+            const auto all = sent();
+            for (qsizetype i = sentBefore; i < all.size(); ++i)
+                if (all[i].contains(QStringLiteral("attention")))
+                    after << QStringLiteral("attention");
+                else if (all[i].contains(QStringLiteral("batch")))
+                    after << all[i].value(QStringLiteral("batch")).toString().trimmed();
+            if (serverHearsCancel)
+                QCOMPARE(after, (QStringList{text, QStringLiteral("attention"),
+                                             QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION")}));
+            else
+                QCOMPARE(after, QStringList{text}); // the connection is gone, and its transaction with it
+            ResultSet rs;
+            QVERIFY2(source.run(QStringLiteral("exec count_then_select"), &rs),
+                     where(driver, qPrintable(source.lastError().message)));
+            QCOMPARE(rs.rows.value(0).value(0), QVariant(7LL));
+            QCOMPARE(logins(), before + (serverHearsCancel ? 0 : 1));
         }
     }
 

@@ -186,8 +186,12 @@ void EmbeddedEngine::close()
     m_impl->statements.clear();
     m_impl->widthChecks.release();
     if (m_db) {
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
+        sqlite3* db = m_db;
+        {
+            const std::lock_guard lock(m_handleMutex);
+            m_db = nullptr;
+        }
+        sqlite3_close_v2(db);
     }
     m_impl->tranCount = 0;
     m_impl->sysobjectsTables.clear();
@@ -243,8 +247,32 @@ bool EmbeddedEngine::open(DbError* error)
         return false;
     }
     sqlite::registerCollationAndFunctions(db, m_registry);
+    // A cancel that came between two statements of a batch (or of a procedure) is seen by the next
+    // one: sqlite3_interrupt reaches only a statement already running.
+    sqlite3_progress_handler(
+        db, 1000, [](void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+        &m_cancel);
+    const std::lock_guard lock(m_handleMutex);
     m_db = db;
     return true;
+}
+
+void EmbeddedEngine::cancel()
+{
+    m_cancel = true;
+    const std::lock_guard lock(m_handleMutex);
+    if (m_db)
+        sqlite3_interrupt(m_db);
+}
+
+void EmbeddedEngine::rollbackAfterCancel()
+{
+    // SQLite rolls a transaction back by itself only when the interrupted statement wrote; after an
+    // interrupted SELECT it is still open. Either way the transaction the program began has ended.
+    m_cancel = false;
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_impl->tranCount = 0;
 }
 
 namespace {
@@ -729,6 +757,7 @@ bool EmbeddedEngine::runBatch(const QString& statement, ResultSet* result, const
                               DbError* error)
 {
     *result = ResultSet{};
+    m_cancel = false;
     if (!m_db && !open(error))
         return false;
     QList<Token> tokens;
@@ -760,6 +789,10 @@ bool EmbeddedEngine::runBatch(const QString& statement, ResultSet* result, const
     }
     bool taken = false;
     for (const Statement& s : statements) {
+        if (m_cancel) {
+            *error = {QStringLiteral("The statement was cancelled."), 0};
+            return false;
+        }
         const bool ok = runner.execute(s, result, &taken, error);
         if (runner.widthChecks)
             runner.widthChecks->finish(m_db, ok);

@@ -6,8 +6,10 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 struct sqlite3;
 
@@ -25,6 +27,9 @@ public:
     bool isOpen() const override;
     bool run(const QString& statement, ResultSet* result, DbError* error) override;
     bool stream(const QString& statement, const RowSink& sink, DbError* error) override;
+    // sqlite3_interrupt, and every later statement of the batch stops at its first check.
+    void cancel() override;
+    void rollbackAfterCancel() override;
 
     QString folder() const { return m_folder; }
     QString database() const { return m_database; }
@@ -57,4 +62,6 @@ private:
     embedded::ProcedureRegistry* m_registry;
     sqlite3* m_db = nullptr;
     std::unique_ptr<Impl> m_impl;
+    std::mutex m_handleMutex;          // m_db as cancel() sees it from another thread
+    std::atomic<bool> m_cancel{false}; // asked to stop the statement of this run
 };

@@ -263,7 +263,8 @@ int digitsAt(const char* s, int from, int count)
 // next, so no time of it is skipped or repeated.
 bool plainLocalDay(const QDate& day)
 {
-    static QHash<qint64, bool> known;
+    // Per thread: statements of two connections may be read at once, each on its own worker.
+    thread_local QHash<qint64, bool> known;
     const qint64 jd = day.toJulianDay();
     const auto it = known.constFind(jd);
     if (it != known.constEnd())

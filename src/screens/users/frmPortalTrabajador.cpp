@@ -8,12 +8,15 @@
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
+#include "ui/StatementProgress.h"
 #include "ui/WindowOpener.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPalette>
 #include <QProgressDialog>
+
+#include <optional>
 
 namespace {
 
@@ -288,7 +291,10 @@ void TPortalTrabajador::asignaFilas(const QList<int>& rows)
     const qlonglong idPerfil = perfil();
     mdlOperacion* op = operacion();
     std::unique_ptr<QProgressDialog> progreso;
+    // Its own progress with "Detener" is not covered by the one each statement would show.
+    std::optional<StatementProgress::OwnProgress> propio;
     if (rows.size() >= kFilasSinProgreso) {
+        propio.emplace();
         progreso = std::make_unique<QProgressDialog>(QStringLiteral("Agregando empleados al perfil..."),
                                                      QStringLiteral("Detener"), 0, int(rows.size()), this);
         progreso->setWindowTitle(windowTitle());

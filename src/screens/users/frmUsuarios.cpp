@@ -314,6 +314,12 @@ void TUsuarios::ofrecePanorama()
     const QDate today = QDate::currentDate();
     if (AvisoPanorama::ofrecidoEl(today))
         return;
+    // The timer may fire while a statement of the window runs (the windows paint meanwhile); the
+    // connection takes one at a time, so the figures wait for it.
+    if (shared() && shared()->isBusy()) {
+        QTimer::singleShot(300, this, &TUsuarios::ofrecePanorama);
+        return;
+    }
     SecurityFigures figures;
     // Quietly: an overview that cannot be read is no reason to trouble the log-in.
     if (!SecurityOverview(shared(), today).readAttention(&figures, nullptr))
