@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -347,6 +348,8 @@ private slots:
                     live << op.lines;
                 QVERIFY2(live.contains(QStringLiteral("Página 1 de %1").arg(pages)),
                          qPrintable(live.join('|')));
+                QCOMPARE(w.findChild<QLabel*>(QStringLiteral("lblPaginas"))->text(),
+                         QStringLiteral("Página 1 de %1 · 625 registros").arg(pages));
                 d->setTitle(QStringLiteral("Saldos por persona"));
                 d->setGroupField(QStringLiteral("usuario.001"));
                 w.findChild<QLineEdit*>(QStringLiteral("txtTituloGrupo"))->setText(QString());

@@ -178,7 +178,13 @@ TReportDesigner::TReportDesigner(const QString& path, const report::Template& in
     m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_preview->setMinimumWidth(300);
     m_preview->setStyleSheet(QStringLiteral("background: #8a8f96; padding: 8px;"));
-    root->addWidget(m_preview, 1);
+    auto* right = new QVBoxLayout;
+    root->addLayout(right, 1);
+    right->addWidget(m_preview, 1);
+    m_pages = new QLabel(this);
+    m_pages->setObjectName(QStringLiteral("lblPaginas"));
+    m_pages->setAlignment(Qt::AlignHCenter);
+    right->addWidget(m_pages);
     showGroupCaption();
 
     m_previewTimer = new QTimer(this);
@@ -439,6 +445,9 @@ report::Page TReportDesigner::livePage()
     } else {
         renderer.paginate();
     }
+    m_pages->setText(QStringLiteral("Página 1 de %1 · %2 registros")
+                         .arg(report::Format::grouped(renderer.pageCount()),
+                              report::Format::grouped(renderer.rowCount())));
     return renderer.page(0);
 }
 

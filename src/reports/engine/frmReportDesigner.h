@@ -85,5 +85,6 @@ private:
     QLineEdit* m_header = nullptr;
     QLineEdit* m_footer = nullptr;
     QLabel* m_preview = nullptr;
+    QLabel* m_pages = nullptr; // the live view's "Página 1 de N", readable at any size
     QTimer* m_previewTimer = nullptr;
 };
