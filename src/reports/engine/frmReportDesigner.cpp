@@ -440,9 +440,11 @@ report::Page TReportDesigner::livePage()
             return QStringLiteral("Página %1 · %2 registros")
                 .arg(report::Format::grouped(renderer.pageCount()), report::Format::grouped(rows));
         });
-        if (!renderer.paginate([&gate](int rows) { return gate.step(rows); }))
+        m_countCancelled = !renderer.paginate([&gate](int rows) { return gate.step(rows); });
+        if (m_countCancelled)
             return {};
     } else {
+        m_countCancelled = false;
         renderer.paginate();
     }
     m_pages->setText(QStringLiteral("Página 1 de %1 · %2 registros")
@@ -453,13 +455,16 @@ report::Page TReportDesigner::livePage()
 
 QImage TReportDesigner::firstPage(double dpi)
 {
+    const report::Page page = livePage();
+    if (m_countCancelled)
+        return {};
     const QSizeF mm = currentTemplate().orientedSize();
     QImage image(qRound(mm.width() / 25.4 * dpi), qRound(mm.height() / 25.4 * dpi), QImage::Format_RGB32);
     image.setDotsPerMeterX(qRound(dpi / 0.0254));
     image.setDotsPerMeterY(qRound(dpi / 0.0254));
     image.fill(Qt::white);
     QPainter painter(&image);
-    report::Renderer::paint(painter, livePage(), dpi);
+    report::Renderer::paint(painter, page, dpi);
     return image;
 }
 
@@ -467,7 +472,10 @@ void TReportDesigner::updatePreview()
 {
     const QSizeF mm = currentTemplate().orientedSize();
     const double dpi = qMax(20.0, (m_preview->width() - 16) / (mm.width() / 25.4));
-    m_preview->setPixmap(QPixmap::fromImage(firstPage(qMin(dpi, 110.0))));
+    // A count the user cancelled leaves the view as it was.
+    const QImage image = firstPage(qMin(dpi, 110.0));
+    if (!image.isNull())
+        m_preview->setPixmap(QPixmap::fromImage(image));
 }
 
 void TReportDesigner::openPreview()

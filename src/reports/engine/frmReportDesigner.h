@@ -48,7 +48,8 @@ public:
     void setFooterText(const QString& text);
     // Writes the template; false with the reason.
     bool save(QString* error = nullptr);
-    // The first page as the live view shows it, its total of pages counted.
+    // The first page as the live view shows it, its total of pages counted; null when the user
+    // cancelled the count.
     QImage firstPage(double dpi);
     report::Page livePage();
 
@@ -72,6 +73,7 @@ private:
     bool m_landscape = false;
     bool m_dirty = false;
     bool m_saved = false;
+    bool m_countCancelled = false; // the live view's last count of pages was cancelled
     bool m_filling = false;
 
     QLineEdit* m_title = nullptr;
