@@ -54,6 +54,16 @@ int usageError(const QString& message)
     return 2;
 }
 
+// --report speaks the program's language: its messages are read by the administrators whose scripts
+// print reports.
+int reportUsageError(const QString& message)
+{
+    QTextStream err(stderr);
+    err << "zeviroveraze: " << message << "\n"
+        << "Consulte 'zeviroveraze --help'.\n";
+    return 2;
+}
+
 int demo(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -117,12 +127,15 @@ int headlessReport(int argc, char** argv)
             ++outputs;
             ok = value(&out);
         } else
-            return usageError(QStringLiteral("unknown option %1").arg(QString::fromLocal8Bit(argv[i])));
+            return reportUsageError(
+                QStringLiteral("opción desconocida %1").arg(QString::fromLocal8Bit(argv[i])));
         if (!ok)
-            return usageError(QStringLiteral("%1 needs a value").arg(QString::fromLocal8Bit(argv[i])));
+            return reportUsageError(
+                QStringLiteral("a %1 le falta su valor").arg(QString::fromLocal8Bit(argv[i])));
     }
     if (name.isEmpty() || statement.trimmed().isEmpty() || outputs != 1 || out.isEmpty())
-        return usageError(QStringLiteral("--report needs a template, --sql and one of --pdf, --csv, --xlsx"));
+        return reportUsageError(
+            QStringLiteral("--report necesita una plantilla, --sql y una de --pdf, --csv, --xlsx"));
     // Laying out text needs fonts, not a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -69,6 +69,7 @@ bool GeneraFastReports(const QString& cFileReport, const QVariant& aData, Query*
             return false;
         }
         TReportPreview preview(session.layout, session.data, session.variables);
+        preview.setTemplatePath(path);
         WindowOpener::openModal(preview);
     }
     return true;

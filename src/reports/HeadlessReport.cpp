@@ -39,9 +39,9 @@ int run(const QString& templateName, const QString& statement, Output output, co
     const bool ok = !failure.isSet() && query.Create();
     if (!ok || failure.isSet())
         return failed(failure.isSet() ? failure.error().message
-                                      : QStringLiteral("la sentencia no se pudo ejecutar"));
+                                      : QStringLiteral("la sentencia no se pudo ejecutar."));
     if (query.RecCount() <= 0)
-        return failed(QStringLiteral("no rows: la sentencia no devolvió filas; no se escribió %1").arg(path));
+        return failed(QStringLiteral("la sentencia no devolvió filas; no se escribió %1.").arg(path));
 
     const report::DataSet data = QueryDataSet::make(&query);
     bool written = false;
@@ -56,10 +56,10 @@ int run(const QString& templateName, const QString& statement, Output output, co
         break;
     }
     case Output::Csv:
-        written = report::Export::csv(data, path, &error);
+        written = report::Export::csv(data, path, &error, {}, report::Export::captionsOf(layout));
         break;
     case Output::Xlsx:
-        written = report::Export::xlsx(data, path, &error);
+        written = report::Export::xlsx(data, path, &error, {}, report::Export::captionsOf(layout));
         break;
     }
     return written ? 0 : failed(error);

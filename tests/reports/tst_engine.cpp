@@ -1,5 +1,7 @@
 #include "ReportTestSupport.h"
+#include "reports/engine/ProgressGate.h"
 #include "reports/engine/ReportExport.h"
+#include "reports/engine/ReportFormat.h"
 #include "reports/engine/ReportRenderer.h"
 #include "reports/engine/TemplateXml.h"
 
@@ -461,6 +463,178 @@ private slots:
         QCOMPARE(QDir(locked.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
                  QStringList());
         QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // Counts, page numbers and number formats are grouped as the suite's users write numbers (es_MX);
+    // codes stay plain.
+    void numbersAPersonReads_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a million, number:0") << QVariant(qlonglong(1000000)) << "number:0"
+                                             << "1,000,000";
+        QTest::newRow("four digits, number:0") << QVariant(qlonglong(1260)) << "number:0"
+                                               << "1,260";
+        QTest::newRow("three digits") << QVariant(qlonglong(999)) << "number:0"
+                                      << "999";
+        QTest::newRow("decimals") << QVariant(1234567.891) << "number:2"
+                                  << "1,234,567.89";
+        QTest::newRow("negative") << QVariant(-1234.5) << "number:1"
+                                  << "-1,234.5";
+        QTest::newRow("code, int") << QVariant(qlonglong(1260)) << "int"
+                                   << "1260";
+        QTest::newRow("code, no format") << QVariant(qlonglong(100001)) << ""
+                                         << "100001";
+    }
+
+    void numbersAPersonReads()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        QCOMPARE(Format::value(value, format), expected);
+    }
+
+    void countsAndPageNumbersAreGrouped()
+    {
+        // One row a page: 1,200 pages, each saying which it is.
+        MemoryRows m;
+        m.columns = {QStringLiteral("grupo"), QStringLiteral("nombre")};
+        for (int i = 0; i < 1200; ++i)
+            m.rows << QVariantList{QStringLiteral("G%1").arg(i / 1100), QStringLiteral("N%1").arg(i)};
+        Design d = designFor(m.dataSet().fields(), QStringLiteral("grupo.001"));
+        Template t = tabular(d, true);
+        t.pageSize = QSizeF(210, 60);
+        t.marginTop = t.marginBottom = 5;
+        for (Band& b : t.bands)
+            if (b.kind == BandKind::MasterData)
+                b.height = 10;
+        Renderer r(t, m.dataSet());
+        QVERIFY(r.paginate());
+        QVERIFY2(r.pageCount() > 1000, qPrintable(QString::number(r.pageCount())));
+        const QString pages = Format::grouped(r.pageCount());
+        QVERIFY(pages.contains(QLatin1Char(',')));
+        QString all;
+        for (int p : {0, 1099, r.pageCount() - 1})
+            for (const DrawOp& op : r.page(p).ops)
+                all += op.lines.join(QLatin1Char(' ')) + QLatin1Char('\n');
+        QVERIFY2(all.contains(QStringLiteral("Página 1 de %1").arg(pages)), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("Página 1,100 de %1").arg(pages)), qPrintable(all));
+        QVERIFY(all.contains(QStringLiteral("Página %1 de %1").arg(pages)));
+        QVERIFY2(all.contains(QStringLiteral("Registros del grupo: 1,100")), qPrintable(all));
+        QVERIFY(all.contains(QStringLiteral("Total de registros: 1,200")));
+        // What the progress window says while pages are written.
+        QCOMPARE(ProgressGate(nullptr, QStringLiteral("Exportando a PDF..."), ProgressGate::pagesOf(32360))
+                     .text(1260),
+                 QStringLiteral("Exportando a PDF...\nPágina 1,260 de 32,360"));
+    }
+
+    // The name an export is offered under.
+    void exportFileNames_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "Permisos por usuario"
+                               << "Permisos por usuario 2026-12-13.pdf";
+        QTest::newRow("slash") << "Altas/bajas"
+                               << "Altas-bajas 2026-12-13.pdf";
+        QTest::newRow("windows' forbidden") << "a\\b:c*d?e\"f<g>h|i"
+                                            << "a-b-c-d-e-f-g-h-i 2026-12-13.pdf";
+        QTest::newRow("control and line break") << QStringLiteral("uno\x01"
+                                                                  "dos\ntres")
+                                                << "uno-dos tres 2026-12-13.pdf";
+        QTest::newRow("dots at the ends") << "..oculto."
+                                          << "oculto 2026-12-13.pdf";
+        QTest::newRow("accents kept") << "Bitácora por fecha"
+                                      << "Bitácora por fecha 2026-12-13.pdf";
+        QTest::newRow("empty") << ""
+                               << "Reporte 2026-12-13.pdf";
+        QTest::newRow("only forbidden") << "..."
+                                        << "Reporte 2026-12-13.pdf";
+    }
+
+    void exportFileNames()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, expected);
+        QCOMPARE(Export::defaultFileName(title, QDate(2026, 12, 13), QStringLiteral("pdf")), expected);
+    }
+
+    // A save of the template keeps the file it replaces, whole and as private as it was, and only one.
+    void aSaveKeepsThePreviousVersion()
+    {
+        const QString file = path(QStringLiteral("FReports/previo.fr3"));
+        const QString kept = TemplateXml::previousPath(file);
+        QCOMPARE(kept, file + QStringLiteral(".anterior"));
+        const auto version = [](const QString& title) {
+            return tabular(designOfFields({QStringLiteral("usuario.001")}, title), false);
+        };
+        const auto bytes = [](const QString& name) {
+            QFile f(name);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QString error;
+        QVERIFY2(TemplateXml::save(version(QStringLiteral("Uno")), file, &error, TemplateXml::Previous::Keep),
+                 qPrintable(error));
+        QVERIFY(!QFileInfo::exists(kept)); // nothing was replaced
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        const QByteArray one = bytes(file);
+        QVERIFY(TemplateXml::save(version(QStringLiteral("Dos")), file, &error, TemplateXml::Previous::Keep));
+        QCOMPARE(bytes(kept), one);
+        const QFile::Permissions anyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFileInfo(kept).permissions() & anyone, QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray two = bytes(file);
+        QVERIFY(two.contains("Dos"));
+        // The same template again replaces nothing, so the kept version stays.
+        QVERIFY(TemplateXml::save(version(QStringLiteral("Dos")), file, &error, TemplateXml::Previous::Keep));
+        QCOMPARE(bytes(kept), one);
+        QVERIFY(
+            TemplateXml::save(version(QStringLiteral("Tres")), file, &error, TemplateXml::Previous::Keep));
+        QCOMPARE(bytes(kept), two);
+        QVERIFY(TemplateXml::save(version(QStringLiteral("Cuatro")), file, &error));
+        QCOMPARE(bytes(kept), two);
+        QVERIFY(bytes(file).contains("Cuatro"));
+        // No temporary file is left beside them.
+        QCOMPARE(QDir(path(QStringLiteral("FReports"))).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("previo.fr3"), QStringLiteral("previo.fr3.anterior")}));
+    }
+
+    // CSV and Excel head each field with the caption of the template's column that shows it.
+    void exportsHeadFieldsWithTheirColumnCaptions()
+    {
+        MemoryRows m;
+        m.columns = {QStringLiteral("usuario"), QStringLiteral("nombre"), QStringLiteral("idPerfil")};
+        m.rows << QVariantList{QStringLiteral("ANA"), QStringLiteral("Ana Peña"), qlonglong(3)};
+        Design d = designOfFields({QStringLiteral("nombre.002"), QStringLiteral("usuario.001")},
+                                  QStringLiteral("Usuarios"));
+        d.columns[0].caption = QStringLiteral("Nombre completo");
+        d.columns[1].caption = QStringLiteral("Usuario, clave");
+        const Export::Captions captions = Export::captionsOf(tabular(d, false));
+        QString error;
+        QVERIFY2(Export::csv(m.dataSet(), path(QStringLiteral("c.csv")), &error, {}, captions),
+                 qPrintable(error));
+        QFile csv(path(QStringLiteral("c.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QList<QStringList> records = parseCsv(QString::fromUtf8(csv.readAll().mid(3)));
+        QCOMPARE(records.value(0),
+                 (QStringList{QStringLiteral("Usuario, clave"), QStringLiteral("Nombre completo"),
+                              QStringLiteral("idPerfil")}));
+        QVERIFY2(Export::xlsx(m.dataSet(), path(QStringLiteral("c.xlsx")), &error, {}, captions),
+                 qPrintable(error));
+        const QString sheet =
+            run(QStringLiteral("unzip"), {QStringLiteral("-p"), path(QStringLiteral("c.xlsx")),
+                                          QStringLiteral("xl/worksheets/sheet1.xml")});
+        for (const QString& header : {QStringLiteral("Usuario, clave"), QStringLiteral("Nombre completo"),
+                                      QStringLiteral("idPerfil")})
+            QVERIFY2(sheet.contains(QStringLiteral(">%1<").arg(header)), qPrintable(header));
+        // A template made by hand (no design) names its columns in its column header.
+        Template hand = tabular(d, false);
+        hand.hasDesign = false;
+        QCOMPARE(Export::captionsOf(hand).value(QStringLiteral("nombre.002")),
+                 QStringLiteral("Nombre completo"));
     }
 
     void templateRoundTrips()

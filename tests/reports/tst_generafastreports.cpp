@@ -11,6 +11,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 
 // The adapter every report window calls, over a query of the embedded engine: the data set "Datos",
@@ -44,6 +50,19 @@ class TestGeneraFastReports : public QObject
         QVERIFY(report::TemplateXml::save(
             report::tabular(report::designOfFields(fields, QStringLiteral("Gente")), false),
             QDir(fx->workDir()).filePath(QStringLiteral("FReports/") + name), &error));
+    }
+
+    // Every person twice over: a report of several pages.
+    static QString pairs()
+    {
+        return QStringLiteral("select a.usuario, b.nombre, a.alta, a.saldo from gente a, gente b "
+                              "order by a.usuario, b.nombre");
+    }
+
+    QByteArray fileBytes(const QString& name)
+    {
+        QFile f(QDir(fx->workDir()).filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     QString exportedText(TReportPreview& preview)
@@ -269,11 +288,175 @@ private slots:
                 text.indexOf(QStringLiteral("usuario"), text.indexOf(QStringLiteral("Saldo al día"))));
     }
 
-    void commandLineWritesPdfCsvAndXlsx()
+    // The page buttons lead somewhere from the first page shown on: none for a report of one page.
+    void previewPageButtonsLeadSomewhere()
     {
         writeTemplate(QStringLiteral("gente.fr3"),
-                      {QStringLiteral("usuario.001"), QStringLiteral("nombre.002"),
-                       QStringLiteral("alta.003"), QStringLiteral("saldo.004")});
+                      {QStringLiteral("usuario.001"), QStringLiteral("nombre.002")});
+        for (const QString& statement : {people(), pairs()}) {
+            auto q = query(statement);
+            WindowOpener::expect([&](Form& f) {
+                auto* p = qobject_cast<TReportPreview*>(&f);
+                QVERIFY(p);
+                const auto enabled = [&f](const char* name) {
+                    return f.findChild<QPushButton*>(QLatin1String(name))->isEnabled();
+                };
+                const bool several = p->pageCount() > 1;
+                QCOMPARE(several, statement == pairs());
+                QVERIFY(!enabled("btnPrimera") && !enabled("btnAnterior"));
+                QCOMPARE(enabled("btnSiguiente"), several);
+                QCOMPARE(enabled("btnUltima"), several);
+                if (!several)
+                    return;
+                QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("btnUltima")), Qt::LeftButton);
+                QCOMPARE(p->currentPage(), p->pageCount() - 1);
+                QVERIFY(enabled("btnPrimera") && enabled("btnAnterior"));
+                QVERIFY(!enabled("btnSiguiente") && !enabled("btnUltima"));
+            });
+            QVERIFY(GeneraFastReports(QStringLiteral("gente.fr3"), QVariant(), q.get()));
+        }
+    }
+
+    // "Diseñar" opens the designer on the template in use over the same rows; what it saves is printed
+    // at once, the file it replaced is kept beside it.
+    void disenarOpensTheDesignerOnTheTemplateInUse()
+    {
+        writeTemplate(
+            QStringLiteral("gente.fr3"),
+            {QStringLiteral("usuario.001"), QStringLiteral("nombre.002"), QStringLiteral("saldo.004")});
+        const QByteArray original = fileBytes(QStringLiteral("FReports/gente.fr3"));
+        auto q = query(pairs());
+        QString before, after;
+        WindowOpener::expect([&](Form& f) {
+            auto* p = qobject_cast<TReportPreview*>(&f);
+            QVERIFY(p);
+            const int pages = p->pageCount();
+            QVERIFY(pages > 1);
+            before = exportedText(*p);
+            auto* design = f.findChild<QPushButton*>(QStringLiteral("btnDisenar"));
+            QVERIFY(design && design->isVisible());
+            bool seen = false;
+            WindowOpener::expect([&](Form& w) {
+                auto* d = qobject_cast<TReportDesigner*>(&w);
+                QVERIFY(d);
+                seen = true;
+                QCOMPARE(d->design().columns.size(), 3);
+                QCOMPARE(d->design().columns[2].field, QStringLiteral("saldo.004"));
+                // The live view is the first of as many pages as the report has.
+                QStringList live;
+                for (const report::DrawOp& op : d->livePage().ops)
+                    live << op.lines;
+                QVERIFY2(live.contains(QStringLiteral("Página 1 de %1").arg(pages)),
+                         qPrintable(live.join('|')));
+                QCOMPARE(w.findChild<QLabel*>(QStringLiteral("lblPaginas"))->text(),
+                         QStringLiteral("Página 1 de %1 · 625 registros").arg(pages));
+                d->setTitle(QStringLiteral("Saldos por persona"));
+                d->setGroupField(QStringLiteral("usuario.001"));
+                w.findChild<QLineEdit*>(QStringLiteral("txtTituloGrupo"))->setText(QString());
+                QTest::keyClicks(w.findChild<QLineEdit*>(QStringLiteral("txtTituloGrupo")),
+                                 QStringLiteral("Cuenta [Datos.\"usuario.001\"]"));
+                QTest::keyClicks(w.findChild<QLineEdit*>(QStringLiteral("txtEncabezado")),
+                                 QStringLiteral(" - Sucursal Norte"));
+                auto* footer = w.findChild<QLineEdit*>(QStringLiteral("txtPie"));
+                footer->selectAll();
+                QTest::keyClicks(footer, QStringLiteral("Uso interno"));
+                QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btnGuardar")), Qt::LeftButton);
+                // A second save of the session keeps the version the designer found.
+                d->setTitle(QStringLiteral("Saldos de cada persona"));
+                QVERIFY(d->save());
+            });
+            QTest::mouseClick(design, Qt::LeftButton);
+            QVERIFY(seen);
+            after = exportedText(*p);
+        });
+        QVERIFY(GeneraFastReports(QStringLiteral("gente.fr3"), QVariant(), q.get()));
+        QVERIFY(before.contains(QStringLiteral("Gente")));
+        QVERIFY2(after.contains(QStringLiteral("Saldos de cada persona")), qPrintable(after.left(600)));
+        QVERIFY(after.contains(QStringLiteral("Cuenta U07")));
+        QVERIFY(after.contains(QStringLiteral(" - Sucursal Norte")));
+        QVERIFY(after.contains(QStringLiteral("Uso interno")));
+        QVERIFY(after.contains(QStringLiteral("Persona 24")));
+        QCOMPARE(fileBytes(QStringLiteral("FReports/gente.fr3.anterior")), original);
+        report::Template saved;
+        QVERIFY(report::TemplateXml::load(QStringLiteral("FReports/gente.fr3"), &saved, nullptr));
+        QCOMPARE(saved.design.footerText, QStringLiteral("Uso interno"));
+        QCOMPARE(saved.design.groupCaption, QStringLiteral("Cuenta [Datos.\"usuario.001\"]"));
+        QVERIFY(MessageBox::takeShown().value(0).text.contains(QStringLiteral("se guardó")));
+    }
+
+    // The designer's columns, "Formato" and "Ajustar" among them, are in view at its size.
+    void designerShowsEveryColumnOfTheGrid()
+    {
+        writeTemplate(QStringLiteral("gente.fr3"),
+                      {QStringLiteral("usuario.001"), QStringLiteral("nombre.002")});
+        auto q = query(people());
+        WindowOpener::expect([&](Form& f) {
+            auto* grid = f.findChild<QTableWidget*>(QStringLiteral("grdColumnas"));
+            QVERIFY(grid);
+            QApplication::processEvents();
+            QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+            for (int c = 0; c < grid->columnCount(); ++c)
+                QVERIFY2(grid->columnViewportPosition(c) + grid->columnWidth(c) <= grid->viewport()->width(),
+                         qPrintable(grid->horizontalHeaderItem(c)->text()));
+            QVERIFY(grid->columnWidth(1) >= 100); // the caption still has room
+        });
+        QVERIFY(GeneraFastReports(QStringLiteral("gente.fr3"), QVariant(), q.get(), true));
+    }
+
+    // An export is offered under the report's title and the date, heads its columns with their
+    // captions, and says where it wrote the file.
+    void exportsOfferTheTitleAndSayWhereTheyWrote()
+    {
+        report::Design d =
+            report::designOfFields({QStringLiteral("nombre.002"), QStringLiteral("usuario.001")},
+                                   QStringLiteral("Gente: altas/bajas"));
+        d.columns[0].caption = QStringLiteral("Nombre de la persona");
+        QVERIFY(report::TemplateXml::save(report::tabular(d, false),
+                                          QDir(fx->workDir()).filePath(QStringLiteral("FReports/gente.fr3")),
+                                          nullptr));
+        auto q = query(people());
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        WindowOpener::expect([&](Form& f) {
+            for (const char* suffix : {"csv", "xlsx", "pdf"}) {
+                const QString out =
+                    QDir(fx->workDir()).filePath(QStringLiteral("salida.") + QLatin1String(suffix));
+                FileDialog::setNextFileName(out);
+                const QString button = QString::fromLatin1(suffix) == QLatin1String("csv") ? "btnExportarCsv"
+                                       : QString::fromLatin1(suffix) == QLatin1String("xlsx")
+                                           ? "btnExportarExcel"
+                                           : "btnExportarPdf";
+                QTest::mouseClick(f.findChild<QPushButton*>(button), Qt::LeftButton);
+                const auto dialogs = FileDialog::takeShown();
+                QCOMPARE(dialogs.size(), 1);
+                QCOMPARE(QFileInfo(dialogs[0].suggested).fileName(),
+                         QStringLiteral("Gente- altas-bajas %1.%2").arg(today, QLatin1String(suffix)));
+                const auto boxes = MessageBox::takeShown();
+                QCOMPARE(boxes.size(), 1);
+                QCOMPARE(boxes[0].kind, MessageBox::Information);
+                QVERIFY2(boxes[0].text.contains(out), qPrintable(boxes[0].text));
+            }
+        });
+        QVERIFY(GeneraFastReports(QStringLiteral("gente.fr3"), QVariant(), q.get()));
+        const QList<QStringList> records =
+            parseCsv(QString::fromUtf8(fileBytes(QStringLiteral("salida.csv")).mid(3)));
+        QCOMPARE(records.value(0),
+                 (QStringList{QStringLiteral("usuario"), QStringLiteral("Nombre de la persona"),
+                              QStringLiteral("alta"), QStringLiteral("saldo")}));
+        QVERIFY(run(QStringLiteral("unzip"),
+                    {"-p", QDir(fx->workDir()).filePath("salida.xlsx"), "xl/worksheets/sheet1.xml"})
+                    .contains(QStringLiteral(">Nombre de la persona<")));
+    }
+
+    void commandLineWritesPdfCsvAndXlsx()
+    {
+        report::Design d =
+            report::designOfFields({QStringLiteral("usuario.001"), QStringLiteral("nombre.002"),
+                                    QStringLiteral("alta.003"), QStringLiteral("saldo.004")},
+                                   QStringLiteral("Gente"));
+        d.columns[1].caption = QStringLiteral("Nombre completo");
+        QVERIFY(report::TemplateXml::save(report::tabular(d, false),
+                                          QDir(fx->workDir()).filePath(QStringLiteral("FReports/gente.fr3")),
+                                          nullptr));
         const auto zevi = [this](const QStringList& args, QString* err) {
             QProcess p;
             p.setWorkingDirectory(fx->workDir());
@@ -290,7 +473,10 @@ private slots:
         QCOMPARE(zevi({"--report", "gente.fr3", "--sql", people(), "--csv", "g.csv"}, &err), 0);
         QFile csv(dir + QStringLiteral("/g.csv"));
         QVERIFY(csv.open(QIODevice::ReadOnly));
-        QCOMPARE(parseCsv(QString::fromUtf8(csv.readAll().mid(3))).size(), 26);
+        const QList<QStringList> records = parseCsv(QString::fromUtf8(csv.readAll().mid(3)));
+        QCOMPARE(records.size(), 26);
+        QCOMPARE(records[0], (QStringList{QStringLiteral("usuario"), QStringLiteral("Nombre completo"),
+                                          QStringLiteral("alta"), QStringLiteral("saldo")}));
         QCOMPARE(zevi({"--report", "gente.fr3", "--sql", people(), "--xlsx", "g.xlsx"}, &err), 0);
         QVERIFY(run(QStringLiteral("unzip"), {"-p", dir + "/g.xlsx", "xl/worksheets/sheet1.xml"})
                     .contains(QStringLiteral("Persona 24")));
@@ -303,10 +489,18 @@ private slots:
             zevi({"--report", "gente.fr3", "--sql", "select * from gente where 1 = 0", "--xlsx", "n.xlsx"},
                  &err),
             1);
-        QVERIFY2(err.contains(QStringLiteral("no rows")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("la sentencia no devolvió filas; no se escribió n.xlsx.")),
+                 qPrintable(err));
         QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/n.pdf")));
         QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/n.xlsx")));
+        // Its messages are in the program's language.
         QCOMPARE(zevi({"--report", "gente.fr3", "--sql", people()}, &err), 2);
+        QVERIFY2(err.contains(QStringLiteral("--report necesita una plantilla")), qPrintable(err));
+        QCOMPARE(zevi({"--report", "gente.fr3", "--sql", people(), "--pdf"}, &err), 2);
+        QVERIFY2(err.contains(QStringLiteral("a --pdf le falta su valor")), qPrintable(err));
+        QCOMPARE(zevi({"--report", "gente.fr3", "--sql", people(), "--png", "x.png"}, &err), 2);
+        QVERIFY2(err.contains(QStringLiteral("opción desconocida --png")), qPrintable(err));
+        QVERIFY(!err.contains(QStringLiteral("Try")));
     }
 };
 

@@ -379,6 +379,72 @@ private slots:
         QVERIFY(filterLine);
     }
 
+    // Each shipped template, opened in the designer from its preview: saved as it is, it is the same
+    // file; with a new title, the preview prints the title and the file changes in the title alone, the
+    // shipped version kept beside it.
+    void theDesignerFromThePreviewKeepsTheRest_data() { printingKeepsThePaperAndItsOrientation_data(); }
+
+    void theDesignerFromThePreviewKeepsTheRest()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, statement);
+        const QString file = QStringLiteral("FReports/") + name;
+        const auto bytes = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray shipped = bytes(file);
+        Template layout;
+        QVERIFY(TemplateXml::load(file, &layout, nullptr));
+        const QString title = designOf(layout).title;
+        const QString renamed = title + QStringLiteral(" (revisado)");
+        auto q = query(statement);
+        QString printed;
+        QVERIFY(preview(name, *q,
+                        {{QStringLiteral("Sistema"), QStringLiteral("Filtros"), QStringLiteral("Todos")}},
+                        [&](TReportPreview& p) {
+                            WindowOpener::expect([&](Form& f) {
+                                auto* d = qobject_cast<TReportDesigner*>(&f);
+                                QVERIFY(d);
+                                QCOMPARE(TemplateXml::write(d->currentTemplate()), shipped);
+                                d->setTitle(renamed);
+                                QVERIFY(d->save());
+                            });
+                            p.findChild<QPushButton*>(QStringLiteral("btnDisenar"))->click();
+                            QString error;
+                            const QString pdf = dir.filePath(QStringLiteral("designed.pdf"));
+                            QVERIFY2(p.exportPdf(pdf, &error), qPrintable(error));
+                            printed = pdfPages(pdf).value(0);
+                        }));
+        QVERIFY2(printed.contains(renamed), qPrintable(printed));
+        QString expected = QString::fromUtf8(shipped);
+        expected.replace(title, renamed);
+        QCOMPARE(QString::fromUtf8(bytes(file)), expected);
+        QCOMPARE(bytes(TemplateXml::previousPath(file)), shipped);
+        // The next tests read the shipped template.
+        QFile::remove(TemplateXml::previousPath(file));
+        QFile::remove(file);
+        QVERIFY(QFile::copy(QStringLiteral(":/FReports/") + name, file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // The paper and margins of a template are not the designer's to change.
+    void theDesignerKeepsThePaper()
+    {
+        Template letter =
+            tabular(designOfFields({QStringLiteral("usuario.001")}, QStringLiteral("Carta")), true);
+        letter.pageSize = QSizeF(215.9, 279.4);
+        letter.marginLeft = 20;
+        MemoryRows m;
+        m.columns = {QStringLiteral("usuario")};
+        TReportDesigner designer(dir.filePath(QStringLiteral("carta.fr3")), letter, m.dataSet());
+        designer.setTitle(QStringLiteral("Carta 2"));
+        const Template t = designer.currentTemplate();
+        QCOMPARE(t.pageSize, QSizeF(215.9, 279.4));
+        QCOMPARE(t.marginLeft, 20.0);
+        QVERIFY(t.landscape);
+    }
+
     // A group's footer goes with the group's last row: never first on a page.
     void aGroupFooterNeverOpensAPage()
     {

@@ -1,4 +1,5 @@
 #include "reports/QueryDataSet.h"
+#include "reports/engine/ReportFormat.h"
 #include "reports/engine/ReportTemplate.h"
 #include "reports/engine/TemplateXml.h"
 #include "support/SuiteFixture.h"
@@ -70,6 +71,15 @@ private slots:
         }
         QVERIFY(refs >= 2);
         QVERIFY(!QString::fromUtf8(xml).contains(QStringLiteral("password"), Qt::CaseInsensitive));
+        // Codes print plain, counts grouped as the suite's users write numbers.
+        for (const report::Column& c : report::designOf(t).columns) {
+            const QString field = report::DataSet::caption(c.field);
+            if (QStringList{QStringLiteral("empresa"), QStringLiteral("idPerfil"), QStringLiteral("codigo")}
+                    .contains(field))
+                QCOMPARE(report::Format::value(qlonglong(1260), c.format), QStringLiteral("1260"));
+            if (field == QLatin1String("registros"))
+                QCOMPARE(report::Format::value(qlonglong(1260), c.format), QStringLiteral("1,260"));
+        }
         // Every page shows where it is.
         QVERIFY(xml.contains("[Page#]") && xml.contains("[TotalPages#]") && xml.contains("[Count]"));
     }

@@ -1,6 +1,7 @@
 #include "ReportExport.h"
 
 #include "ReportRenderer.h"
+#include "ReportTemplate.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -74,7 +75,40 @@ QString plain(const QVariant& v)
     }
 }
 
+QString headerOf(const QString& field, const Captions& captions)
+{
+    const QString caption = captions.value(field);
+    return caption.isEmpty() ? DataSet::caption(field) : caption;
+}
+
 } // namespace
+
+Captions captionsOf(const Template& t)
+{
+    Captions captions;
+    for (const Column& c : designOf(t).columns)
+        if (!captions.contains(c.field))
+            captions.insert(c.field, c.caption.trimmed());
+    return captions;
+}
+
+QString defaultFileName(const QString& title, const QDate& date, const QString& suffix)
+{
+    QString name;
+    for (const QChar c : title.simplified())
+        name += c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c)
+                    ? QLatin1Char('-')
+                    : c;
+    // A leading dot hides the file; a trailing dot or blank is dropped by some systems.
+    const auto trimmable = [](QChar c) { return c == QLatin1Char('.') || c == QLatin1Char(' '); };
+    while (!name.isEmpty() && trimmable(name.front()))
+        name.remove(0, 1);
+    while (!name.isEmpty() && trimmable(name.back()))
+        name.chop(1);
+    if (name.isEmpty())
+        name = QStringLiteral("Reporte");
+    return QStringLiteral("%1 %2.%3").arg(name, date.toString(Qt::ISODate), suffix);
+}
 
 QString csvField(const QVariant& value)
 {
@@ -128,7 +162,8 @@ bool pdf(Renderer& renderer, const QString& path, QString* error, const Progress
     return true;
 }
 
-bool csv(const DataSet& data, const QString& path, QString* error, const Progress& progress)
+bool csv(const DataSet& data, const QString& path, QString* error, const Progress& progress,
+         const Captions& captions)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -137,7 +172,7 @@ bool csv(const DataSet& data, const QString& path, QString* error, const Progres
     QByteArray buffer("\xEF\xBB\xBF");
     QStringList cells;
     for (const QString& f : fields)
-        cells << csvField(DataSet::caption(f));
+        cells << csvField(headerOf(f, captions));
     buffer += cells.join(QLatin1Char(',')).toUtf8() + "\r\n";
     int rows = 0;
     for (data.first(); !data.atEnd(); data.next()) {
@@ -212,7 +247,8 @@ const XlsxLibrary& xlsxLibrary()
 }
 #undef ZV_XLSX_FUNCTIONS
 
-bool xlsx(const DataSet& data, const QString& path, QString* error, const Progress& progress)
+bool xlsx(const DataSet& data, const QString& path, QString* error, const Progress& progress,
+          const Captions& captions)
 {
     const XlsxLibrary& lxw = xlsxLibrary();
     if (!lxw.problem.isEmpty())
@@ -249,7 +285,7 @@ bool xlsx(const DataSet& data, const QString& path, QString* error, const Progre
 
     const QStringList fields = data.fields();
     for (int c = 0; c < fields.size(); ++c) {
-        lxw.worksheet_write_string(sheet, 0, lxw_col_t(c), DataSet::caption(fields[c]).toUtf8().constData(),
+        lxw.worksheet_write_string(sheet, 0, lxw_col_t(c), headerOf(fields[c], captions).toUtf8().constData(),
                                    bold);
         lxw.worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), 16, nullptr);
     }

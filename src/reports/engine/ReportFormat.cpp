@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
 
@@ -83,6 +82,31 @@ bool isNumber(const QVariant& v)
 
 } // namespace
 
+namespace {
+
+// Commas every three digits of the whole part, whatever the locale data of the Qt at hand would do
+// with four-digit numbers.
+QString groupDigits(QString text)
+{
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    const qsizetype first = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    for (qsizetype at = (point < 0 ? text.size() : point) - 3; at > first; at -= 3)
+        text.insert(at, QLatin1Char(','));
+    return text;
+}
+
+} // namespace
+
+QString grouped(qint64 n)
+{
+    return groupDigits(QString::number(n));
+}
+
+QString grouped(double n, int decimals)
+{
+    return groupDigits(QString::number(n, 'f', qBound(0, decimals, 10)));
+}
+
 QDateTime dateTimeOf(const QVariant& v)
 {
     switch (v.typeId()) {
@@ -124,8 +148,7 @@ QString value(const QVariant& v, const QString& format)
             if (ok) {
                 if (kind == QLatin1String("int"))
                     return QString::number(qlonglong(std::llround(d)));
-                static const QLocale mx(QLocale::Spanish, QLocale::Mexico);
-                return mx.toString(d, 'f', qBound(0, arg.isEmpty() ? 2 : arg.toInt(), 10));
+                return grouped(d, arg.isEmpty() ? 2 : arg.toInt());
             }
         }
     }

@@ -290,17 +290,17 @@ QString Renderer::expand(const QString& text, const QString& format, const Conte
         if (!field.isEmpty())
             out += Format::value(fieldValue(field), format);
         else if (ref == QLatin1String("Page#"))
-            out += QString::number(ctx.page + 1);
+            out += Format::grouped(ctx.page + 1);
         else if (ref == QLatin1String("TotalPages#"))
-            out += QString::number(qMax(1, pageCount()));
+            out += Format::grouped(qMax(1, pageCount()));
         else if (ref == QLatin1String("Date"))
             out += m_today;
         else if (ref == QLatin1String("Time"))
             out += m_now;
         else if (ref == QLatin1String("Count"))
-            out += QString::number(ctx.count);
+            out += Format::grouped(ctx.count);
         else if (ref == QLatin1String("Line#"))
-            out += QString::number(ctx.line);
+            out += Format::grouped(ctx.line);
         else if (m_variables.contains(ref))
             out += m_variables.value(ref);
         else

@@ -77,8 +77,32 @@ const QRegularExpression& singleReference()
 
 Template tabular(const Design& design, bool landscape)
 {
+    Template page;
+    page.landscape = landscape;
+    return tabular(design, page);
+}
+
+QString defaultGroupCaption(const QString& groupField)
+{
+    QStringList parts;
+    for (const QString& field : groupFields(groupField)) {
+        QString name = DataSet::caption(field);
+        if (!name.isEmpty())
+            name[0] = name[0].toUpper();
+        parts << QStringLiteral("%1: %2").arg(name, reference(field));
+    }
+    return parts.join(QStringLiteral("  "));
+}
+
+Template tabular(const Design& design, const Template& page)
+{
     Template t;
-    t.landscape = landscape;
+    t.pageSize = page.pageSize;
+    t.landscape = page.landscape;
+    t.marginLeft = page.marginLeft;
+    t.marginTop = page.marginTop;
+    t.marginRight = page.marginRight;
+    t.marginBottom = page.marginBottom;
     t.hasDesign = true;
     t.design = design;
     const double width = t.contentWidth();
@@ -91,7 +115,7 @@ Template tabular(const Design& design, bool landscape)
     const double scale = total > width ? width / total : 1.0;
 
     Band pageHeader{BandKind::PageHeader, 11, {}, {}, {}};
-    pageHeader.objects << textObject(0, 0, width * 0.65, 5, QStringLiteral("[Empresa]"), 10, true);
+    pageHeader.objects << textObject(0, 0, width * 0.65, 5, design.headerText, 10, true);
     pageHeader.objects << textObject(width * 0.65, 0, width * 0.35, 5, QStringLiteral("[Date] [Time]"), 8,
                                      false, Qt::AlignRight);
     pageHeader.objects.last().color = QColor(0x55, 0x55, 0x55);
@@ -127,17 +151,8 @@ Template tabular(const Design& design, bool landscape)
     if (grouped) {
         Band header{BandKind::GroupHeader, 7.5, {}, design.groupField, {}};
         header.objects << fill(0, 1, width, 6, QColor(0xee, 0xf2, 0xf7));
-        QString caption = design.groupCaption;
-        if (caption.isEmpty()) {
-            QStringList parts;
-            for (const QString& field : groupFields(design.groupField)) {
-                QString name = DataSet::caption(field);
-                if (!name.isEmpty())
-                    name[0] = name[0].toUpper();
-                parts << QStringLiteral("%1: %2").arg(name, reference(field));
-            }
-            caption = parts.join(QStringLiteral("  "));
-        }
+        const QString caption =
+            design.groupCaption.isEmpty() ? defaultGroupCaption(design.groupField) : design.groupCaption;
         header.objects << textObject(1, 1, width - 2, 6, caption, 9, true);
         header.objects.last().color = ink;
         header.objects.last().format = design.groupFormat;
@@ -173,7 +188,7 @@ Template tabular(const Design& design, bool landscape)
 
     Band footer{BandKind::PageFooter, 7, {}, {}, {}};
     footer.objects << line(0, 1, width, QColor(0x80, 0x80, 0x80), 0.2);
-    footer.objects << textObject(0, 2, width / 2, 5, QStringLiteral("ZEVIroveraze"), 7.5);
+    footer.objects << textObject(0, 2, width / 2, 5, design.footerText, 7.5);
     footer.objects.last().color = QColor(0x70, 0x70, 0x70);
     footer.objects << textObject(width / 2, 2, width / 2, 5,
                                  QStringLiteral("Página [Page#] de [TotalPages#]"), 8, false, Qt::AlignRight);

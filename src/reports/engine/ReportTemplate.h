@@ -82,6 +82,12 @@ struct Design
     QString groupFormat;  // the display format of the values in the group header
     bool groupCount = true;
     bool filters = false; // the caller's description of its filters ([Filtros]) under the title
+    // The page header's first line and the page footer's left text; they may hold [references].
+    QString headerText = defaultHeader();
+    QString footerText = defaultFooter();
+
+    static QString defaultHeader() { return QStringLiteral("[Empresa]"); }
+    static QString defaultFooter() { return QStringLiteral("ZEVIroveraze"); }
 };
 
 struct Template
@@ -103,6 +109,10 @@ struct Template
 // The bands of a tabular report from its design: title, company and date header, column captions,
 // one row per record with alternate tint, optional groups with a count, total rows, page x of y.
 Template tabular(const Design& design, bool landscape);
+// The same on the paper and margins of `page` (a template the design came from).
+Template tabular(const Design& design, const Template& page);
+// The group header's text a design prints when it has no caption of its own.
+QString defaultGroupCaption(const QString& groupField);
 // A tabular design of every field of a data set, for a template that does not exist yet.
 Design designOfFields(const QStringList& fields, const QString& title);
 // The fields of a group ("usuario.001;idPerfil.004" is two).

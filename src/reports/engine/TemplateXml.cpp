@@ -1,6 +1,7 @@
 #include "TemplateXml.h"
 
 #include "PictureSource.h"
+#include "ReportFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,15 +79,6 @@ Qt::Alignment alignOf(QStringView text)
 QString number(double v)
 {
     return QString::number(v, 'g', 6);
-}
-
-// 10000 -> "10,000", as the suite's users write numbers.
-QString thousands(qint64 n)
-{
-    QString digits = QString::number(n);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, QLatin1Char(','));
-    return digits;
 }
 
 // Qt reads a text's child elements by recursion: the nesting is looked at before anything is read.
@@ -192,7 +184,7 @@ private:
         if (++m_objects <= kMaxObjects)
             return true;
         return fail(error, QStringLiteral("tiene más de %1 objetos (línea %2)")
-                               .arg(thousands(kMaxObjects))
+                               .arg(Format::grouped(kMaxObjects))
                                .arg(m_xml.lineNumber()));
     }
 
@@ -236,6 +228,10 @@ private:
         t->design.groupCaption = text(QLatin1String("group-caption"));
         t->design.groupFormat = text(QLatin1String("group-format"));
         t->design.filters = flag(QLatin1String("filters"));
+        if (m_xml.attributes().hasAttribute(QLatin1String("header")))
+            t->design.headerText = text(QLatin1String("header"));
+        if (m_xml.attributes().hasAttribute(QLatin1String("footer")))
+            t->design.footerText = text(QLatin1String("footer"));
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == QLatin1String("column")) {
                 if (!count(error))
@@ -335,7 +331,7 @@ bool parse(const QByteArray& xml, Template* out, QString* error)
                                    "misma página"));
     if (*items > kMaxPageItems)
         return fail(QStringLiteral("dibujaría hasta %1 elementos en una página; el máximo es %2")
-                        .arg(thousands(*items), thousands(kMaxPageItems)));
+                        .arg(Format::grouped(*items), Format::grouped(kMaxPageItems)));
     *out = t;
     return true;
 }
@@ -370,6 +366,11 @@ QByteArray write(const Template& t)
             x.writeAttribute(QStringLiteral("group-format"), t.design.groupFormat);
         if (t.design.filters)
             x.writeAttribute(QStringLiteral("filters"), QStringLiteral("true"));
+        // Written only when changed, so a template with the usual texts stays as it was shipped.
+        if (t.design.headerText != Design::defaultHeader())
+            x.writeAttribute(QStringLiteral("header"), t.design.headerText);
+        if (t.design.footerText != Design::defaultFooter())
+            x.writeAttribute(QStringLiteral("footer"), t.design.footerText);
         for (const Column& c : t.design.columns) {
             x.writeEmptyElement(QStringLiteral("column"));
             x.writeAttribute(QStringLiteral("field"), c.field);
@@ -468,20 +469,44 @@ bool load(const QString& path, Template* out, QString* error)
     return true;
 }
 
-bool save(const Template& t, const QString& path, QString* error)
+QString previousPath(const QString& path)
 {
+    return path + QStringLiteral(".anterior");
+}
+
+bool save(const Template& t, const QString& path, QString* error, Previous previous)
+{
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("No se puede guardar la plantilla %1: %2").arg(path, why);
+        return false;
+    };
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {
         if (error)
             *error = QStringLiteral("No se puede crear la carpeta %1.").arg(info.absolutePath());
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(write(t)) < 0 || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("No se puede guardar la plantilla %1: %2").arg(path, file.errorString());
-        return false;
+    const QByteArray xml = write(t);
+    QFile current(path);
+    if (current.open(QIODevice::ReadOnly)) {
+        const QByteArray before = current.readAll();
+        current.close();
+        if (before == xml)
+            return true;
+        if (previous == Previous::Keep) {
+            // The previous version is whole beside the template before the template is replaced: a
+            // failure in between leaves both files holding the old one, never neither.
+            QSaveFile kept(previousPath(path));
+            if (!kept.open(QIODevice::WriteOnly) || !kept.setPermissions(current.permissions()) ||
+                kept.write(before) < 0 || !kept.commit())
+                return fail(QStringLiteral("no se pudo guardar la versión anterior en %1 (%2)")
+                                .arg(previousPath(path), kept.errorString()));
+        }
     }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(xml) < 0 || !file.commit())
+        return fail(file.errorString());
     return true;
 }
 

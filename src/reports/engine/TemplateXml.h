@@ -19,8 +19,16 @@ bool parse(const QByteArray& xml, Template* out, QString* error);
 QByteArray write(const Template& t);
 
 bool load(const QString& path, Template* out, QString* error);
+// What a save does with the file it replaces.
+enum class Previous {
+    Drop,
+    Keep, // kept beside it as "NAME.fr3.anterior" (one version: an older one there is replaced)
+};
+
 // Written beside the file and renamed over it, so a failed save leaves the old file whole; the folder
-// is made when missing.
-bool save(const Template& t, const QString& path, QString* error);
+// is made when missing. A file that already holds exactly this template is not replaced.
+bool save(const Template& t, const QString& path, QString* error, Previous previous = Previous::Drop);
+// Where Previous::Keep puts the replaced file.
+QString previousPath(const QString& path);
 
 } // namespace report::TemplateXml

@@ -1,5 +1,7 @@
 #include "frmReportDesigner.h"
 
+#include "ProgressGate.h"
+#include "ReportFormat.h"
 #include "ReportRenderer.h"
 #include "TemplateXml.h"
 #include "frmReportPreview.h"
@@ -9,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -51,13 +54,16 @@ TReportDesigner::TReportDesigner(const QString& path, const report::Template& in
                                  const report::DataSet& data, const QList<report::Variable>& variables,
                                  QWidget* parent)
     : Form(parent), m_path(path), m_data(data), m_variables(variables), m_design(report::designOf(initial)),
-      m_landscape(initial.landscape)
+      m_page(initial), m_landscape(initial.landscape)
 {
+    m_page.bands.clear();
+    if (QFile file(path); file.open(QIODevice::ReadOnly))
+        m_opened = file.readAll();
     setObjectName(QStringLiteral("TReportDesigner"));
     setWindowTitle(QStringLiteral("Diseñador de reportes - %1").arg(QFileInfo(path).fileName()));
     setSizeable(true);
-    setClientSize(1100, 720);
-    setMinimumClientSize(820, 520);
+    setClientSize(1180, 760);
+    setMinimumClientSize(900, 560);
     centre();
 
     auto* root = new QHBoxLayout(this);
@@ -67,12 +73,12 @@ TReportDesigner::TReportDesigner(const QString& path, const report::Template& in
     left->addWidget(new QLabel(QStringLiteral("Campos de \"Datos\""), this));
     m_fields = new QListWidget(this);
     m_fields->setObjectName(QStringLiteral("lstCampos"));
-    m_fields->setMaximumWidth(200);
+    m_fields->setMaximumWidth(180);
     for (const QString& f : m_data.fields())
         m_fields->addItem(f);
     left->addWidget(m_fields, 1);
     auto* add = button(this, QStringLiteral("btnAgregar"), QStringLiteral("Agregar columna"));
-    add->setMaximumWidth(200);
+    add->setMaximumWidth(180);
     left->addWidget(add);
 
     auto* middle = new QVBoxLayout;
@@ -87,6 +93,15 @@ TReportDesigner::TReportDesigner(const QString& path, const report::Template& in
     m_orientation->addItems({QStringLiteral("Vertical"), QStringLiteral("Horizontal")});
     m_orientation->setCurrentIndex(m_landscape ? 1 : 0);
     form->addRow(QStringLiteral("Orientación:"), m_orientation);
+    m_header = new QLineEdit(m_design.headerText, this);
+    m_header->setObjectName(QStringLiteral("txtEncabezado"));
+    m_header->setToolTip(
+        QStringLiteral("Primera línea de cada página; [Empresa] es la empresa o la base de datos"));
+    form->addRow(QStringLiteral("Encabezado:"), m_header);
+    m_footer = new QLineEdit(m_design.footerText, this);
+    m_footer->setObjectName(QStringLiteral("txtPie"));
+    m_footer->setToolTip(QStringLiteral("Texto al pie de cada página, junto a \"Página x de y\""));
+    form->addRow(QStringLiteral("Pie de página:"), m_footer);
 
     m_columns = new QTableWidget(0, 6, this);
     m_columns->setObjectName(QStringLiteral("grdColumnas"));
@@ -94,11 +109,13 @@ TReportDesigner::TReportDesigner(const QString& path, const report::Template& in
                                           QStringLiteral("Ancho (mm)"), QStringLiteral("Alineación"),
                                           QStringLiteral("Formato"), QStringLiteral("Ajustar")});
     m_columns->horizontalHeader()->setSectionResizeMode(CellCaption, QHeaderView::Stretch);
-    m_columns->setColumnWidth(CellField, 120);
-    m_columns->setColumnWidth(CellWidth, 80);
-    m_columns->setColumnWidth(CellAlign, 95);
+    // Every column in view at the window's size: the caption takes what the others leave.
+    m_columns->setColumnWidth(CellField, 110);
+    m_columns->setColumnWidth(CellWidth, 72);
+    m_columns->setColumnWidth(CellAlign, 88);
     m_columns->setColumnWidth(CellFormat, 150);
-    m_columns->setColumnWidth(CellWrap, 60);
+    m_columns->setColumnWidth(CellWrap, 56);
+    m_columns->horizontalHeader()->setMinimumSectionSize(40);
     m_columns->verticalHeader()->setDefaultSectionSize(26);
     m_columns->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_columns->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -114,7 +131,9 @@ TReportDesigner::TReportDesigner(const QString& path, const report::Template& in
     order->addStretch();
 
     auto* grouping = new QGroupBox(QStringLiteral("Agrupar"), this);
-    auto* groupLayout = new QHBoxLayout(grouping);
+    auto* groupRows = new QVBoxLayout(grouping);
+    auto* groupLayout = new QHBoxLayout;
+    groupRows->addLayout(groupLayout);
     m_group = new QComboBox(grouping);
     m_group->setObjectName(QStringLiteral("cboGrupo"));
     m_group->addItem(QStringLiteral("(sin agrupar)"), QString());
@@ -129,6 +148,13 @@ TReportDesigner::TReportDesigner(const QString& path, const report::Template& in
     m_groupCount->setChecked(m_design.groupCount);
     groupLayout->addWidget(m_group, 1);
     groupLayout->addWidget(m_groupCount);
+    auto* captionRow = new QHBoxLayout;
+    groupRows->addLayout(captionRow);
+    captionRow->addWidget(new QLabel(QStringLiteral("Título del grupo:"), grouping));
+    m_groupCaption = new QLineEdit(m_design.groupCaption, grouping);
+    m_groupCaption->setObjectName(QStringLiteral("txtTituloGrupo"));
+    m_groupCaption->setToolTip(QStringLiteral("Vacío: el nombre y el valor de cada campo del grupo"));
+    captionRow->addWidget(m_groupCaption, 1);
     middle->addWidget(grouping);
     m_filters = new QCheckBox(QStringLiteral("Imprimir los filtros bajo el título"), this);
     m_filters->setObjectName(QStringLiteral("chkFiltros"));
@@ -148,9 +174,18 @@ TReportDesigner::TReportDesigner(const QString& path, const report::Template& in
     m_preview = new QLabel(this);
     m_preview->setObjectName(QStringLiteral("lblVista"));
     m_preview->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_preview->setMinimumWidth(360);
+    // The page drawn in it follows the room it has, never the other way round.
+    m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_preview->setMinimumWidth(300);
     m_preview->setStyleSheet(QStringLiteral("background: #8a8f96; padding: 8px;"));
-    root->addWidget(m_preview, 2);
+    auto* right = new QVBoxLayout;
+    root->addLayout(right, 1);
+    right->addWidget(m_preview, 1);
+    m_pages = new QLabel(this);
+    m_pages->setObjectName(QStringLiteral("lblPaginas"));
+    m_pages->setAlignment(Qt::AlignHCenter);
+    right->addWidget(m_pages);
+    showGroupCaption();
 
     m_previewTimer = new QTimer(this);
     m_previewTimer->setSingleShot(true);
@@ -179,6 +214,18 @@ TReportDesigner::TReportDesigner(const QString& path, const report::Template& in
     });
     connect(m_title, &QLineEdit::textEdited, this, [this](const QString& t) {
         m_design.title = t;
+        changed();
+    });
+    connect(m_header, &QLineEdit::textEdited, this, [this](const QString& t) {
+        m_design.headerText = t;
+        changed();
+    });
+    connect(m_footer, &QLineEdit::textEdited, this, [this](const QString& t) {
+        m_design.footerText = t;
+        changed();
+    });
+    connect(m_groupCaption, &QLineEdit::textEdited, this, [this](const QString& t) {
+        m_design.groupCaption = t;
         changed();
     });
     connect(m_orientation, &QComboBox::activated, this, [this](int i) { setLandscape(i == 1); });
@@ -211,7 +258,38 @@ TReportDesigner::TReportDesigner(const QString& path, const report::Template& in
 
 report::Template TReportDesigner::currentTemplate() const
 {
-    return report::tabular(m_design, m_landscape);
+    report::Template page = m_page;
+    page.landscape = m_landscape;
+    return report::tabular(m_design, page);
+}
+
+void TReportDesigner::setGroupCaption(const QString& caption)
+{
+    m_design.groupCaption = caption;
+    m_groupCaption->setText(caption);
+    changed();
+}
+
+void TReportDesigner::setHeaderText(const QString& text)
+{
+    m_design.headerText = text;
+    m_header->setText(text);
+    changed();
+}
+
+void TReportDesigner::setFooterText(const QString& text)
+{
+    m_design.footerText = text;
+    m_footer->setText(text);
+    changed();
+}
+
+void TReportDesigner::showGroupCaption()
+{
+    // What prints without a caption of one's own is shown greyed in the empty box.
+    m_groupCaption->setEnabled(!m_design.groupField.isEmpty());
+    m_groupCaption->setText(m_design.groupCaption);
+    m_groupCaption->setPlaceholderText(report::defaultGroupCaption(m_design.groupField));
 }
 
 void TReportDesigner::setTitle(const QString& title)
@@ -284,6 +362,7 @@ void TReportDesigner::setGroupField(const QString& field, bool count)
     m_design.groupCount = count;
     m_group->setCurrentIndex(qMax(0, m_group->findData(field)));
     m_groupCount->setChecked(count);
+    showGroupCaption();
     changed();
 }
 
@@ -352,16 +431,40 @@ void TReportDesigner::changed()
     m_previewTimer->start();
 }
 
+report::Page TReportDesigner::livePage()
+{
+    // The pages are counted, so the view says "Página 1 de N" as the report will.
+    report::Renderer renderer(currentTemplate(), m_data, m_variables);
+    if (isVisible()) {
+        ProgressGate gate(this, QStringLiteral("Contando las páginas..."), [&renderer](int rows) {
+            return QStringLiteral("Página %1 · %2 registros")
+                .arg(report::Format::grouped(renderer.pageCount()), report::Format::grouped(rows));
+        });
+        m_countCancelled = !renderer.paginate([&gate](int rows) { return gate.step(rows); });
+        if (m_countCancelled)
+            return {};
+    } else {
+        m_countCancelled = false;
+        renderer.paginate();
+    }
+    m_pages->setText(QStringLiteral("Página 1 de %1 · %2 registros")
+                         .arg(report::Format::grouped(renderer.pageCount()),
+                              report::Format::grouped(renderer.rowCount())));
+    return renderer.page(0);
+}
+
 QImage TReportDesigner::firstPage(double dpi)
 {
-    report::Renderer renderer(currentTemplate(), m_data, m_variables);
-    const QSizeF mm = renderer.pageSize();
+    const report::Page page = livePage();
+    if (m_countCancelled)
+        return {};
+    const QSizeF mm = currentTemplate().orientedSize();
     QImage image(qRound(mm.width() / 25.4 * dpi), qRound(mm.height() / 25.4 * dpi), QImage::Format_RGB32);
     image.setDotsPerMeterX(qRound(dpi / 0.0254));
     image.setDotsPerMeterY(qRound(dpi / 0.0254));
     image.fill(Qt::white);
     QPainter painter(&image);
-    report::Renderer::paint(painter, renderer.page(0), dpi);
+    report::Renderer::paint(painter, page, dpi);
     return image;
 }
 
@@ -369,7 +472,10 @@ void TReportDesigner::updatePreview()
 {
     const QSizeF mm = currentTemplate().orientedSize();
     const double dpi = qMax(20.0, (m_preview->width() - 16) / (mm.width() / 25.4));
-    m_preview->setPixmap(QPixmap::fromImage(firstPage(qMin(dpi, 110.0))));
+    // A count the user cancelled leaves the view as it was.
+    const QImage image = firstPage(qMin(dpi, 110.0));
+    if (!image.isNull())
+        m_preview->setPixmap(QPixmap::fromImage(image));
 }
 
 void TReportDesigner::openPreview()
@@ -380,9 +486,16 @@ void TReportDesigner::openPreview()
 
 bool TReportDesigner::save(QString* error)
 {
-    if (!report::TemplateXml::save(currentTemplate(), m_path, error))
+    // The version found when the designer opened is the one worth keeping: once it has been replaced,
+    // later saves of the same session leave the kept one there.
+    QFile current(m_path);
+    const bool replacesTheOpened = !current.open(QIODevice::ReadOnly) || current.readAll() == m_opened;
+    const auto previous =
+        replacesTheOpened ? report::TemplateXml::Previous::Keep : report::TemplateXml::Previous::Drop;
+    if (!report::TemplateXml::save(currentTemplate(), m_path, error, previous))
         return false;
     m_dirty = false;
+    m_saved = true;
     return true;
 }
 

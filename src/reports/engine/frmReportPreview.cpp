@@ -2,11 +2,16 @@
 
 #include "ProgressGate.h"
 #include "ReportExport.h"
+#include "ReportFormat.h"
+#include "TemplateXml.h"
+#include "frmReportDesigner.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/PrintDialog.h"
+#include "ui/WindowOpener.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -65,7 +70,7 @@ QPushButton* toolButton(QWidget* parent, QHBoxLayout* bar, const QString& name, 
 
 TReportPreview::TReportPreview(const report::Template& t, const report::DataSet& data,
                                const QList<report::Variable>& variables, QWidget* parent)
-    : Form(parent), m_template(t), m_data(data),
+    : Form(parent), m_template(t), m_data(data), m_variables(variables),
       m_renderer(std::make_unique<report::Renderer>(t, data, variables))
 {
     setObjectName(QStringLiteral("TReportPreview"));
@@ -90,6 +95,8 @@ TReportPreview::TReportPreview(const report::Template& t, const report::DataSet&
     m_pageBox = new QSpinBox(this);
     m_pageBox->setObjectName(QStringLiteral("spnPagina"));
     m_pageBox->setMinimum(1);
+    m_pageBox->setLocale(QLocale(QLocale::Spanish, QLocale::Mexico));
+    m_pageBox->setGroupSeparatorShown(true);
     bar->addWidget(m_pageBox);
     m_pageCount = new QLabel(this);
     bar->addWidget(m_pageCount);
@@ -105,6 +112,9 @@ TReportPreview::TReportPreview(const report::Template& t, const report::DataSet&
         m_zoomBox->addItem(QStringLiteral("%1 %").arg(z), z);
     bar->addWidget(m_zoomBox);
     bar->addStretch();
+    m_design = toolButton(this, bar, QStringLiteral("btnDisenar"), QStringLiteral("Diseñar"),
+                          QStringLiteral("Abrir la plantilla de este reporte en el diseñador"));
+    m_design->hide();
     auto* print = toolButton(this, bar, QStringLiteral("btnImprimir"), QStringLiteral("Imprimir"));
     auto* pdf = toolButton(this, bar, QStringLiteral("btnExportarPdf"), QStringLiteral("Exportar PDF"));
     auto* csv = toolButton(this, bar, QStringLiteral("btnExportarCsv"), QStringLiteral("Exportar CSV"));
@@ -134,6 +144,7 @@ TReportPreview::TReportPreview(const report::Template& t, const report::DataSet&
         else
             setZoom(z);
     });
+    connect(m_design, &QPushButton::clicked, this, &TReportPreview::design);
     connect(print, &QPushButton::clicked, this, &TReportPreview::print);
     connect(pdf, &QPushButton::clicked, this, [this] {
         askExport(QStringLiteral("Documentos PDF (*.pdf)"), QStringLiteral("pdf"),
@@ -152,16 +163,34 @@ TReportPreview::TReportPreview(const report::Template& t, const report::DataSet&
 
 TReportPreview::~TReportPreview() = default;
 
+void TReportPreview::setTemplatePath(const QString& path)
+{
+    m_path = path;
+    m_design->setVisible(!path.isEmpty());
+}
+
+bool TReportPreview::paginate()
+{
+    // Until the pages are counted, the pages laid out so far are all there is to say.
+    ProgressGate gate(this, QStringLiteral("Preparando el reporte..."), [this](int rows) {
+        return QStringLiteral("Página %1 · %2 registros")
+            .arg(report::Format::grouped(pageCount()), report::Format::grouped(rows));
+    });
+    if (!m_renderer->paginate([&gate](int rows) { return gate.step(rows); }))
+        return false;
+    m_pageBox->setMaximum(qMax(1, pageCount()));
+    m_pageCount->setText(QStringLiteral("de %1").arg(report::Format::grouped(pageCount())));
+    return true;
+}
+
 void TReportPreview::FormInitialize()
 {
-    ProgressGate gate(this, QStringLiteral("Preparando el reporte..."));
-    if (!m_renderer->paginate([&gate](int rows) { return gate.step(rows); })) {
+    if (!paginate()) {
         MessageBox::stop(QStringLiteral("Proceso Cancelado"), QStringLiteral("Atencion"));
         done(QDialog::Rejected);
         return;
     }
-    m_pageBox->setMaximum(qMax(1, pageCount()));
-    m_pageCount->setText(QStringLiteral("de %1").arg(pageCount()));
+    showPage(0);
     m_zoomBox->setCurrentIndex(0);
     fitWidth();
 }
@@ -173,9 +202,7 @@ int TReportPreview::pageCount() const
 
 void TReportPreview::showPage(int index)
 {
-    if (pageCount() == 0)
-        return;
-    m_page = qBound(0, index, pageCount() - 1);
+    m_page = qBound(0, index, qMax(0, pageCount() - 1));
     {
         const QSignalBlocker block(m_pageBox);
         m_pageBox->setValue(m_page + 1);
@@ -301,7 +328,7 @@ void TReportPreview::print()
         return;
     }
     painter.scale(fit, fit);
-    ProgressGate gate(this, QStringLiteral("Imprimiendo..."));
+    ProgressGate gate(this, QStringLiteral("Imprimiendo..."), ProgressGate::pagesOf(pageCount()));
     for (int i = from; i <= to; ++i) {
         if (i > from)
             printer.newPage();
@@ -314,39 +341,89 @@ void TReportPreview::print()
     painter.end();
 }
 
+QString TReportPreview::exportName(const QString& suffix) const
+{
+    QString title = report::designOf(m_template).title;
+    if (title.trimmed().isEmpty() && !m_path.isEmpty())
+        title = QFileInfo(m_path).completeBaseName();
+    return report::Export::defaultFileName(title, QDate::currentDate(), suffix);
+}
+
 void TReportPreview::askExport(const QString& filter, const QString& suffix,
                                bool (TReportPreview::*exporter)(const QString&, QString*))
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString path = FileDialog::saveFileName(
-        this, QStringLiteral("Exportar"), QDir(folder).filePath(QStringLiteral("reporte.") + suffix), filter);
+    QString path = FileDialog::saveFileName(this, QStringLiteral("Exportar"),
+                                            QDir(folder).filePath(exportName(suffix)), filter);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QLatin1Char('.') + suffix;
     QString error;
-    if (!(this->*exporter)(path, &error))
+    if (!(this->*exporter)(path, &error)) {
         MessageBox::stop(error, QStringLiteral("Exportar"));
+        return;
+    }
+    MessageBox::information(QStringLiteral("El reporte se exportó a %1.")
+                                .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
+                            QStringLiteral("Exportar"));
 }
 
 bool TReportPreview::exportPdf(const QString& path, QString* error)
 {
-    ProgressGate gate(this, QStringLiteral("Exportando a PDF..."));
+    ProgressGate gate(this, QStringLiteral("Exportando a PDF..."), ProgressGate::pagesOf(pageCount()));
     return report::Export::pdf(*m_renderer, path, error, [&gate](int n) { return gate.step(n); });
 }
 
 bool TReportPreview::exportCsv(const QString& path, QString* error)
 {
-    ProgressGate gate(this, QStringLiteral("Exportando a CSV..."));
-    const bool ok = report::Export::csv(m_data, path, error, [&gate](int n) { return gate.step(n); });
+    ProgressGate gate(this, QStringLiteral("Exportando a CSV..."),
+                      ProgressGate::rowsOf(m_renderer->rowCount()));
+    const bool ok = report::Export::csv(
+        m_data, path, error, [&gate](int n) { return gate.step(n); }, report::Export::captionsOf(m_template));
     m_renderer->rowsMoved();
     return ok;
 }
 
 bool TReportPreview::exportXlsx(const QString& path, QString* error)
 {
-    ProgressGate gate(this, QStringLiteral("Exportando a Excel..."));
-    const bool ok = report::Export::xlsx(m_data, path, error, [&gate](int n) { return gate.step(n); });
+    ProgressGate gate(this, QStringLiteral("Exportando a Excel..."),
+                      ProgressGate::rowsOf(m_renderer->rowCount()));
+    const bool ok = report::Export::xlsx(
+        m_data, path, error, [&gate](int n) { return gate.step(n); }, report::Export::captionsOf(m_template));
     m_renderer->rowsMoved();
     return ok;
+}
+
+void TReportPreview::design()
+{
+    if (m_path.isEmpty())
+        return;
+    bool saved = false;
+    {
+        TReportDesigner designer(m_path, m_template, m_data, m_variables, this);
+        WindowOpener::openModal(designer);
+        saved = designer.wasSaved();
+    }
+    // The designer walked the rows for its live view.
+    m_renderer->rowsMoved();
+    if (!saved) {
+        refresh();
+        return;
+    }
+    // The pages follow the template as it now is on disk.
+    report::Template changed;
+    QString error;
+    if (!report::TemplateXml::load(m_path, &changed, &error)) {
+        MessageBox::stop(error, QStringLiteral("Atencion"));
+        return;
+    }
+    m_template = changed;
+    m_renderer = std::make_unique<report::Renderer>(m_template, m_data, m_variables);
+    if (!paginate()) {
+        MessageBox::stop(QStringLiteral("Proceso Cancelado"), QStringLiteral("Atencion"));
+        done(QDialog::Rejected);
+        return;
+    }
+    showPage(0);
 }
