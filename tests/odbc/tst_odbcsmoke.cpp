@@ -119,7 +119,9 @@ private slots:
             QStringLiteral("select * from tipos order by id"),
             QStringLiteral("select 7 as entero, 2.75 as decimal, 'texto' as corto, null as nada, "
                            "getdate() as ahora, 'Ω' as ancho2"),
-            QStringLiteral("select usuario, expiracion, activo from usuarios"),
+            QStringLiteral("select usuario, expiracion, activo, fechaAlta from usuarios"),
+            QStringLiteral(
+                "select idPerfil, descripcion, -0.5 as negativo, 5000000000 as grande from perfiles"),
         };
         for (const QString& statement : statements) {
             const ResultSet embedded = s->result(statement);
