@@ -14,8 +14,12 @@
 #include "ui/WindowOpener.h"
 #include "users/clsUsuario.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -168,6 +172,46 @@ private slots:
         QCOMPARE(rs.rows.cell(0, 0).toLongLong(), 1LL);
         QVERIFY2(engine.run(QStringLiteral("ROLLBACK"), &rs, &e), qPrintable(e.message));
         QCOMPARE(s->scalar(QStringLiteral("select count(*) from sistema where sistema='ZZ'")).toInt(), 0);
+    }
+
+    // The driver's cancel (an attention) stops a statement the front-end is running, and the connection
+    // serves on.
+    void cancelStopsARunningStatement()
+    {
+        QStringList values;
+        for (int i = 1; i <= 100; ++i)
+            values << QStringLiteral("(%1)").arg(i);
+        QVERIFY(s->exec(QStringLiteral("create table numeros (n int)")));
+        QVERIFY(s->exec(QStringLiteral("insert into numeros values ") + values.join(QLatin1Char(','))));
+        ConnectionTarget t = server->target(SuiteFixture::kDatabase);
+        t.odbc.queryTimeout = 0;
+        OdbcEngine engine(t);
+        DbError e;
+        QVERIFY2(engine.open(&e), qPrintable(e.message));
+        ResultSet rs;
+        std::atomic<bool> done{false};
+        bool ok = true;
+        // Ten thousand million rows to count: hours, unless stopped.
+        std::thread running([&] {
+            ok = engine.run(QStringLiteral("select count(*) from numeros a, numeros b, numeros c, numeros d, "
+                                           "numeros e"),
+                            &rs, &e);
+            done = true;
+        });
+        // Again and again: a cancel before the statement left the driver stops nothing.
+        QElapsedTimer clock;
+        clock.start();
+        while (!done && clock.elapsed() < 20000) {
+            QTest::qWait(100);
+            engine.cancel();
+        }
+        if (!done)
+            qFatal("the cancel did not stop the statement"); // the thread cannot be ended otherwise
+        running.join();
+        QVERIFY(!ok);
+        QVERIFY(!e.message.isEmpty());
+        QVERIFY2(engine.run(QStringLiteral("select count(*) from numeros"), &rs, &e), qPrintable(e.message));
+        QCOMPARE(rs.rows.cell(0, 0), QVariant(100LL));
     }
 
     // The front-end checks the login and the database it is given, as SQL Server does.

@@ -21,6 +21,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -50,6 +55,7 @@ class Wire
 {
 public:
     explicit Wire(int fd) : m_fd(fd) {}
+    int fd() const { return m_fd; }
     ~Wire() { ::close(m_fd); }
 
     // The next message: its type and payload, or nothing when the client went away.
@@ -177,6 +183,61 @@ int severityOf(int number)
     }
 }
 
+// Watches the client while a statement runs: its attention (or its going away) stops the statement.
+// The client sends nothing else before the reply.
+class Watch
+{
+public:
+    Watch(Wire& wire, sqlite3* db)
+        : m_thread([this, &wire, db] {
+              for (;;) {
+                  pollfd p[2] = {{wire.fd(), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+                  if (::poll(p, 2, -1) <= 0)
+                      continue;
+                  if (p[1].revents)
+                      return; // the statement ended
+                  const auto message = wire.read();
+                  if (!message || message->first == kAttention) {
+                      m_attention = true;
+                      sqlite3_interrupt(db);
+                      return;
+                  }
+              }
+          })
+    {
+    }
+    ~Watch()
+    {
+        end();
+        ::close(m_wake[0]);
+        ::close(m_wake[1]);
+    }
+    // Whether the statement was stopped (or an attention came while it ended anyway).
+    bool end()
+    {
+        if (m_thread.joinable()) {
+            const char c = 0;
+            while (::write(m_wake[1], &c, 1) < 0 && errno == EINTR) {
+            }
+            m_thread.join();
+        }
+        return m_attention;
+    }
+
+private:
+    static std::array<int, 2> wakePipe()
+    {
+        std::array<int, 2> fds{-1, -1};
+        if (::pipe(fds.data()) != 0)
+            std::abort(); // out of descriptors: a fixture cannot go on
+        return fds;
+    }
+
+    std::array<int, 2> m_wake = wakePipe();
+    std::atomic<bool> m_attention{false};
+    std::thread m_thread;
+};
+
 class Session
 {
 public:
@@ -198,7 +259,7 @@ public:
                 goOn = batch(payload);
                 break;
             case kAttention: {
-                // Statements run whole before the next message is read: the attention finds none to stop.
+                // An attention after the reply: nothing left to stop.
                 TdsReply r;
                 r.done(TdsReply::Attention);
                 goOn = m_wire.send(r.bytes());
@@ -287,13 +348,21 @@ private:
         DbError error;
         bool ok = false;
         QList<TdsColumn> columns;
+        bool attention = false;
         {
             std::lock_guard lock(engineLock());
+            Watch watch(m_wire, m_engine->handle());
             ok = m_engine->run(statement, &result, &error);
+            attention = watch.end();
             if (ok && result.hasColumns()) {
                 m_types.refresh(m_engine->handle());
                 columns = m_types.describe(result);
             }
+        }
+        if (attention) {
+            // What the statement did or returned is dropped, as SQL Server drops the rest of its reply.
+            r.done(TdsReply::Attention);
+            return m_wire.send(r.bytes());
         }
         if (!ok) {
             const int number = error.nativeCode > 0 ? error.nativeCode : 50000;
