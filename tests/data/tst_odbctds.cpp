@@ -6,6 +6,7 @@
 #include "data/RunningStatement.h"
 #include "data/Values.h"
 #include "support/EmbeddedFixture.h"
+#include "support/LoopbackTds.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -114,29 +115,10 @@ private slots:
             QSKIP("No ODBC driver for SQL Server is installed");
         if (isLive)
             return;
-        // A configuration of our own, so that nothing of the machine's freetds.conf applies.
-        QFile conf(dir.filePath(QStringLiteral("freetds.conf")));
-        QVERIFY(conf.open(QIODevice::WriteOnly));
-        conf.write("[global]\n\ttds version = 7.4\n");
-        conf.close();
-        qputenv("FREETDSCONF", conf.fileName().toUtf8());
-        qputenv("TDSVER", "7.4");
-        server.setProgram(QStringLiteral("/usr/bin/python3"));
-        server.setArguments({QStringLiteral(ZV_SOURCE_DIR "/tests/tds/tds_server.py"), logPath()});
-        server.start();
-        QVERIFY(server.waitForStarted());
-        QVERIFY(server.waitForReadyRead(10000));
-        const QByteArray first = server.readLine().trimmed();
-        QVERIFY2(first.startsWith("PORT "), first.constData());
-        port = quint16(first.mid(5).toUInt());
+        const QString failure = LoopbackTds::start(server, dir.path(), logPath(), &port);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
-    void cleanupTestCase()
-    {
-        if (server.state() != QProcess::NotRunning) {
-            server.kill();
-            server.waitForFinished();
-        }
-    }
+    void cleanupTestCase() { LoopbackTds::stop(server); }
 
     // A VARCHAR column of the suite's code page holding every byte value comes back byte for byte,
     // also the five that Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D: encoded passwords

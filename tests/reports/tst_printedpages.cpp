@@ -1,4 +1,5 @@
 #include "ReportTestSupport.h"
+#include "ShippedTemplates.h"
 #include "app/AppData.h"
 #include "app/Conecta.h"
 #include "data/DataSource.h"
@@ -117,30 +118,7 @@ private slots:
 
     // Each shipped template printed with the dialog's answers as they come: the dialog offers the
     // template's paper and orientation, and the printed pages are that paper, turned as the template is.
-    void printingKeepsThePaperAndItsOrientation_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("statement");
-        QTest::newRow("EmpresasPorPerfil") << "EmpresasPorPerfil.fr3"
-                                           << " exec usuariosEmpresasPorPerfil 1,'1,2'";
-        QTest::newRow("reporteEquipos") << "reporteEquipos.fr3"
-                                        << " exec usuariosReporteEquipos ";
-        QTest::newRow("EmpresasPorUsuario") << "EmpresasPorUsuario.fr3"
-                                            << " exec usuariosEmpresasPorUsuarioReporte @usuario=''";
-        QTest::newRow("bitacoraPorFecha") << "bitacoraPorFecha.fr3"
-                                          << " exec reporteBitacoraPorFecha      0,'20000101','20991231'";
-        QTest::newRow("bitacoraPorUsuarios")
-            << "bitacoraPorUsuarios.fr3"
-            << " exec reporteBitacoraPorUsuario 'TODOS','TODOS','TODOS','20000101','20991231'";
-        QTest::newRow("funcionesOpcionesPorSistema") << "funcionesOpcionesPorSistema.fr3"
-                                                     << "exec reporteFuncionesOpcionesPorSistema ''";
-        QTest::newRow("permisosPorUsuario") << "permisosPorUsuario.fr3"
-                                            << "exec reportePerfilesDeUsuario '0'";
-        QTest::newRow("historicoDeUsuario") << "historicoDeUsuario.fr3"
-                                            << "exec reporteHistoricoDeUsuarios '0'";
-        QTest::newRow("usuarioExpiracion") << "usuarioExpiracion.fr3"
-                                           << "exec reporteUsuarioExpiracion ";
-    }
+    void printingKeepsThePaperAndItsOrientation_data() { addShippedTemplateRows(); }
 
     void printingKeepsThePaperAndItsOrientation()
     {

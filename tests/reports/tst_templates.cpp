@@ -1,3 +1,4 @@
+#include "ShippedTemplates.h"
 #include "reports/QueryDataSet.h"
 #include "reports/engine/ReportFormat.h"
 #include "reports/engine/ReportTemplate.h"
@@ -15,30 +16,7 @@ class TestTemplates : public QObject
     Q_OBJECT
 
 private slots:
-    void templatesMatchTheirProcedures_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("statement");
-        QTest::newRow("EmpresasPorPerfil") << "EmpresasPorPerfil.fr3"
-                                           << " exec usuariosEmpresasPorPerfil 1,'1,2'";
-        QTest::newRow("reporteEquipos") << "reporteEquipos.fr3"
-                                        << " exec usuariosReporteEquipos ";
-        QTest::newRow("EmpresasPorUsuario") << "EmpresasPorUsuario.fr3"
-                                            << " exec usuariosEmpresasPorUsuarioReporte @usuario=''";
-        QTest::newRow("bitacoraPorFecha") << "bitacoraPorFecha.fr3"
-                                          << " exec reporteBitacoraPorFecha      0,'20000101','20991231'";
-        QTest::newRow("bitacoraPorUsuarios")
-            << "bitacoraPorUsuarios.fr3"
-            << " exec reporteBitacoraPorUsuario 'TODOS','TODOS','TODOS','20000101','20991231'";
-        QTest::newRow("funcionesOpcionesPorSistema") << "funcionesOpcionesPorSistema.fr3"
-                                                     << "exec reporteFuncionesOpcionesPorSistema ''";
-        QTest::newRow("permisosPorUsuario") << "permisosPorUsuario.fr3"
-                                            << "exec reportePerfilesDeUsuario '0'";
-        QTest::newRow("historicoDeUsuario") << "historicoDeUsuario.fr3"
-                                            << "exec reporteHistoricoDeUsuarios '0'";
-        QTest::newRow("usuarioExpiracion") << "usuarioExpiracion.fr3"
-                                           << "exec reporteUsuarioExpiracion ";
-    }
+    void templatesMatchTheirProcedures_data() { addShippedTemplateRows(); }
 
     void templatesMatchTheirProcedures()
     {

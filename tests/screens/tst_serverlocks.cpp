@@ -3,6 +3,7 @@
 #include "data/OdbcEngine.h"
 #include "screens/profiles/EscrituraPerfil.h"
 #include "screens/users/frmConfig.h"
+#include "support/LoopbackTds.h"
 #include "support/WindowTests.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
@@ -54,28 +55,10 @@ private slots:
         if (drivers.isEmpty())
             QSKIP("FreeTDS is not installed");
         driver = drivers.first();
-        QFile conf(dir.filePath(QStringLiteral("freetds.conf")));
-        QVERIFY(conf.open(QIODevice::WriteOnly));
-        conf.write("[global]\n\ttds version = 7.4\n");
-        conf.close();
-        qputenv("FREETDSCONF", conf.fileName().toUtf8());
-        qputenv("TDSVER", "7.4");
-        server.setProgram(QStringLiteral("/usr/bin/python3"));
-        server.setArguments({QStringLiteral(ZV_SOURCE_DIR "/tests/tds/tds_server.py"), logPath()});
-        server.start();
-        QVERIFY(server.waitForStarted());
-        QVERIFY(server.waitForReadyRead(10000));
-        const QByteArray first = server.readLine().trimmed();
-        QVERIFY2(first.startsWith("PORT "), first.constData());
-        port = quint16(first.mid(5).toUInt());
+        const QString failure = LoopbackTds::start(server, dir.path(), logPath(), &port);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
-    void cleanupTestCase()
-    {
-        if (server.state() != QProcess::NotRunning) {
-            server.kill();
-            server.waitForFinished();
-        }
-    }
+    void cleanupTestCase() { LoopbackTds::stop(server); }
     void init()
     {
         WindowTests::reset();
