@@ -4,7 +4,7 @@
 #   scripts/fuzz.sh all SECONDS        every target in turn
 #   scripts/fuzz.sh list               the targets
 # Exit status: 3 when a kept regression input fails again, 1 when the fuzzing found a new fault, 2 for
-# a wrong command line.
+# a wrong command line, 4 when the targets do not build.
 # The first run of every target replays its kept regression inputs (fuzz/regressions/TARGET); a crash
 # found is written there, so it stays a regression input once fixed. Seeds come from the tree's real
 # inputs (statement list, demo config.ini, update scripts of the tests) plus fuzz/seeds/TARGET.
@@ -31,7 +31,10 @@ if [ ! -f "$dir/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S fuzz -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" >/dev/null
 fi
 # ZV_FUZZ_NO_BUILD=1 fuzzes the binaries already built (a long campaign while the tree moves on).
-if [ "${ZV_FUZZ_NO_BUILD:-0}" != 1 ]; then cmake --build "$dir" -- -j"$(nproc)"; fi
+# A target that does not build is a failure of its own (4), never taken for a finding (1).
+if [ "${ZV_FUZZ_NO_BUILD:-0}" != 1 ]; then
+  cmake --build "$dir" -- -j"$(nproc)" || { echo "fuzz.sh: the fuzz targets did not build" >&2; exit 4; }
+fi
 
 # Seeds: one file per real input, written afresh each time (they are cheap and follow the tree).
 seeds() {
