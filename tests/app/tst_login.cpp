@@ -3,6 +3,7 @@
 #include "app/frmLogin.h"
 #include "screens/users/frmUsuarios.h"
 #include "support/SuiteFixture.h"
+#include "support/WindowTests.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowOpener.h"
@@ -28,13 +29,7 @@ const QString expirado = QStringLiteral(
 const QString porExpirar =
     QStringLiteral("El usuario está por expirar.  Revisar con el administrador del módulo de Usuarios.");
 
-QStringList texts(const QList<MessageBox::Shown>& boxes)
-{
-    QStringList out;
-    for (const MessageBox::Shown& b : boxes)
-        out << b.text;
-    return out;
-}
+using WindowTests::texts;
 
 } // namespace
 

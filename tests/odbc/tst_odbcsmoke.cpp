@@ -23,21 +23,9 @@
 
 namespace {
 
-QStringList texts(const QList<MessageBox::Shown>& shown)
-{
-    QStringList out;
-    for (const MessageBox::Shown& s : shown)
-        out << s.text;
-    return out;
-}
+using WindowTests::texts;
 
-QStringList column(ArrayGrid* grid, int c)
-{
-    QStringList out;
-    for (const QVariantList& r : grid->array().rows())
-        out << r.value(c - 1).toString();
-    return out;
-}
+const auto column = WindowTests::heldColumn;
 
 } // namespace
 

@@ -357,6 +357,28 @@ private slots:
         QVERIFY(filterLine);
     }
 
+    // Escape in the designer leaves it as "Cerrar" does: with a change, it first asks whether to keep it
+    // (No leaves the file as it was); without one, it closes at once.
+    void escapeLeavesTheDesignerAsCerrarDoes()
+    {
+        Template shipped;
+        QVERIFY(TemplateXml::load(QStringLiteral("FReports/usuarioExpiracion.fr3"), &shipped, nullptr));
+        auto q = query(QStringLiteral("exec reporteUsuarioExpiracion "));
+        const QString path = dir.filePath(QStringLiteral("escaped.fr3"));
+        for (const bool changed : {false, true}) {
+            MessageBox::clear();
+            TReportDesigner designer(path, shipped, QueryDataSet::make(q.get()));
+            designer.show();
+            if (changed)
+                designer.setTitle(QStringLiteral("Otro título"));
+            MessageBox::setNextAnswer(MessageBox::No);
+            QTest::keyClick(&designer, Qt::Key_Escape);
+            QVERIFY(designer.isClosed());
+            QCOMPARE(MessageBox::shown().size(), changed ? 1 : 0);
+            QVERIFY(!QFile::exists(path));
+        }
+    }
+
     // Each shipped template, opened in the designer from its preview: saved as it is, it is the same
     // file; with a new title, the preview prints the title and the file changes in the title alone, the
     // shipped version kept beside it.

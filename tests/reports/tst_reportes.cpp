@@ -21,13 +21,7 @@ Q_DECLARE_METATYPE(Click)
 
 namespace {
 
-QStringList column(const ArrayGrid* grid, int col)
-{
-    QStringList out;
-    for (int r = 1; r <= grid->array().count(); ++r)
-        out << grid->array().at(r, col).toString();
-    return out;
-}
+const auto column = WindowTests::heldColumn;
 
 void selectRow(ArrayGrid* g, const QString& key)
 {

@@ -12,13 +12,7 @@
 
 namespace {
 
-QStringList texts(const QList<MessageBox::Shown>& shown)
-{
-    QStringList out;
-    for (const MessageBox::Shown& s : shown)
-        out << s.text;
-    return out;
-}
+using WindowTests::texts;
 
 const QString kSelect = QStringLiteral(
     " Select Dias_vigencia,Longitud_password,Rotacion_password  ,Requiere_numeros,Dias_aviso,especiales,"

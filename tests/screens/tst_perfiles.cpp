@@ -20,13 +20,7 @@
 
 namespace {
 
-QStringList texts(const QList<MessageBox::Shown>& shown)
-{
-    QStringList out;
-    for (const MessageBox::Shown& s : shown)
-        out << s.text;
-    return out;
-}
+using WindowTests::texts;
 
 // The marked codes of a grid (column `code`), in grid order.
 QStringList marked(ArrayGrid* grid, int code = 2)

@@ -16,21 +16,9 @@
 
 namespace {
 
-QStringList texts(const QList<MessageBox::Shown>& shown)
-{
-    QStringList out;
-    for (const MessageBox::Shown& m : shown)
-        out << m.text;
-    return out;
-}
+using WindowTests::texts;
 
-QStringList column(const ArrayGrid* grid, int col)
-{
-    QStringList out;
-    for (int r : grid->shownRows())
-        out << grid->array().at(r, col).toString();
-    return out;
-}
+const auto column = WindowTests::shownColumn;
 
 // The window's own current row moves to the row showing `text` in column `col`.
 void selectRow(ArrayGrid* g, int col, const QString& text)

@@ -16,13 +16,7 @@
 
 namespace {
 
-QStringList texts(const QList<MessageBox::Shown>& shown)
-{
-    QStringList out;
-    for (const MessageBox::Shown& m : shown)
-        out << m.text;
-    return out;
-}
+using WindowTests::texts;
 
 // "empresa/codigo" of the rows a grid shows.
 QStringList shown(const ArrayGrid* grid)

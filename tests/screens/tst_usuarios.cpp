@@ -40,21 +40,9 @@ public slots:
 
 namespace {
 
-QStringList texts(const QList<MessageBox::Shown>& shown)
-{
-    QStringList out;
-    for (const MessageBox::Shown& s : shown)
-        out << s.text;
-    return out;
-}
+using WindowTests::texts;
 
-QStringList column(const ArrayGrid* grid, int col)
-{
-    QStringList out;
-    for (int r : grid->shownRows())
-        out << grid->array().at(r, col).toString();
-    return out;
-}
+const auto column = WindowTests::shownColumn;
 
 // As the user does it: the grid's current row moves to the user named.
 void selectUser(TUsuarios& w, const QString& name)

@@ -3,6 +3,7 @@
 // The seams every window test switches on, and the clean slate each test starts from.
 
 #include "app/AppData.h"
+#include "ui/ArrayGrid.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/PrintDialog.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QStandardPaths>
+#include <QStringList>
 
 namespace WindowTests {
 
@@ -35,6 +37,33 @@ inline void reset()
     PrintDialog::clear();
     WindowOpener::clear();
     AppData::createStartupSlots();
+}
+
+// The texts of the boxes shown, in order.
+inline QStringList texts(const QList<MessageBox::Shown>& shown)
+{
+    QStringList out;
+    for (const MessageBox::Shown& s : shown)
+        out << s.text;
+    return out;
+}
+
+// Column `col` (1-based) of the rows a grid shows, its filter bar applied.
+inline QStringList shownColumn(const ArrayGrid* grid, int col)
+{
+    QStringList out;
+    for (int r : grid->shownRows())
+        out << grid->array().at(r, col).toString();
+    return out;
+}
+
+// Column `col` (1-based) of every row a grid holds, shown or not.
+inline QStringList heldColumn(const ArrayGrid* grid, int col)
+{
+    QStringList out;
+    for (int r = 1; r <= grid->array().count(); ++r)
+        out << grid->array().at(r, col).toString();
+    return out;
 }
 
 } // namespace WindowTests
