@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -497,6 +498,17 @@ bool TReportDesigner::save(QString* error)
     m_dirty = false;
     m_saved = true;
     return true;
+}
+
+// Unlike the suite's windows, the designer is a dialog of our own: Escape leaves it as "Cerrar" does,
+// asking first when there are changes to keep.
+void TReportDesigner::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        reject();
+        return;
+    }
+    Form::keyPressEvent(event);
 }
 
 void TReportDesigner::reject()
