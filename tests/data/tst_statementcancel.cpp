@@ -1,6 +1,7 @@
 #include "data/Connection.h"
 #include "data/RunningStatement.h"
 #include "support/EmbeddedFixture.h"
+#include "support/EndlessStatement.h"
 
 #include <QTest>
 
@@ -29,10 +30,6 @@ public:
     }
 };
 
-// Four copies of a table of 1,280 rows joined: some 2.7e12 rows, a statement that never ends by
-// itself.
-const QString kEndless = QStringLiteral("select count(*) from numeros a, numeros b, numeros c, numeros d");
-
 } // namespace
 
 // Statements that run on a worker while the calling thread waits: cancelled on the embedded engine,
@@ -59,13 +56,8 @@ private slots:
         fx = std::make_unique<EmbeddedFixture>();
         QVERIFY(fx->createDatabase(QStringLiteral("E")));
         db = fx->connect(QStringLiteral("E"));
-        QVERIFY(db->Execute(QStringLiteral("create table numeros (n int)")));
+        QVERIFY(makeNumeros(db.get()));
         QVERIFY(db->Execute(QStringLiteral("create table guardados (n int)")));
-        QVERIFY(db->Execute(QStringLiteral("insert into numeros values (1) insert into numeros values (2) "
-                                           "insert into numeros values (3) insert into numeros values (4) "
-                                           "insert into numeros values (5)")));
-        for (int i = 0; i < 8; ++i)
-            QVERIFY(db->Execute(QStringLiteral("insert into numeros select n from numeros")));
         QCOMPARE(count(db.get(), QStringLiteral("numeros")), 1280LL);
         waiter = CancellingWaiter();
         StatementWait::install(&waiter);

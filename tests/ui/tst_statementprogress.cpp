@@ -1,4 +1,5 @@
 #include "support/EmbeddedFixture.h"
+#include "support/EndlessStatement.h"
 #include "ui/MessageBox.h"
 #include "ui/StatementProgress.h"
 
@@ -21,8 +22,6 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override { ++paints; }
 };
-
-const QString kEndless = QStringLiteral("select count(*) from numeros a, numeros b, numeros c, numeros d");
 
 } // namespace
 
@@ -48,12 +47,7 @@ private slots:
         fx = std::make_unique<EmbeddedFixture>();
         QVERIFY(fx->createDatabase(QStringLiteral("E")));
         db = fx->connect(QStringLiteral("E"));
-        QVERIFY(db->Execute(QStringLiteral("create table numeros (n int)")));
-        QVERIFY(db->Execute(QStringLiteral("insert into numeros values (1) insert into numeros values (2) "
-                                           "insert into numeros values (3) insert into numeros values (4) "
-                                           "insert into numeros values (5)")));
-        for (int i = 0; i < 8; ++i)
-            QVERIFY(db->Execute(QStringLiteral("insert into numeros select n from numeros")));
+        QVERIFY(makeNumeros(db.get()));
         StatementProgress::install();
     }
     void cleanup()
