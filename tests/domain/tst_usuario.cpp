@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(failure.kind, Notice::Stop);
         QCOMPARE(failure.title, QStringLiteral("ERROR EN ENCRIPTACION"));
         QVERIFY(!u->Modificar());
-        QVERIFY(u->takeFailure().isSet());
+        QCOMPARE(u->takeFailure().title, QStringLiteral("ERROR EN ENCRIPTACION"));
         QCOMPARE(shown.errors.size(), 0);
         QCOMPARE(s.count(QStringLiteral("usuarios")), 0);
         QCOMPARE(s.count(QStringLiteral("hpwd")), 0);
