@@ -25,6 +25,9 @@ class TabFolder;
 // The profile editor: finds, creates, changes and deletes the permission profiles of the suite's
 // systems and grants each its functions and options (written at once), companies, payroll types,
 // reports and cost centres (each tab written with its own "Guardar").
+// Its sources: the controls (frmPerfilesControles.cpp), the profile row (frmPerfiles.cpp), the functions
+// and options tab (frmPerfilesFunciones.cpp), the scope tabs (frmPerfilesAlcances.cpp); what it reads and
+// writes is ProfileStore's.
 class TPerfiles : public Form
 {
     Q_OBJECT

@@ -16,7 +16,6 @@ using namespace PerfilesTextos;
 
 // The scope tabs (companies, payroll types, reports, cost centres): marks are kept on screen until the
 // tab's "Guardar" writes them together.
-// ---- Scope tabs -----------------------------------------------------------------------------------
 
 bool TPerfiles::empresaFiltro(RadioButton* porEmpresa, ComboBox* lista, qlonglong* empresa) const
 {

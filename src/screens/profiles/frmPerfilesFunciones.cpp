@@ -26,7 +26,6 @@ QStringList codigos(const RowArray& rows, const QList<int>& which, int column)
 }
 
 } // namespace
-// ---- Functions and options ----------------------------------------------------------------------
 
 void TPerfiles::btnCargarFuncionesClick()
 {
