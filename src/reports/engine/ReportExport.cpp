@@ -2,6 +2,7 @@
 
 #include "ReportRenderer.h"
 #include "ReportTemplate.h"
+#include "core/DisplayText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -37,21 +38,6 @@ bool fail(QString* error, const QString& text)
 QString cannotWrite(const QString& path, const QString& why)
 {
     return QStringLiteral("No se puede escribir el archivo %1: %2").arg(QDir::toNativeSeparators(path), why);
-}
-
-bool isNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
 }
 
 QString plain(const QVariant& v)
@@ -311,7 +297,7 @@ bool xlsx(const DataSet& data, const QString& path, QString* error, const Progre
                                   dt.time().minute(), dt.time().second() + dt.time().msec() / 1000.0};
                 const bool hasTime = v.typeId() == QMetaType::QDateTime && dt.time() != QTime(0, 0);
                 lxw.worksheet_write_datetime(sheet, row, col, &when, hasTime ? dateTime : date);
-            } else if (isNumber(v)) {
+            } else if (DisplayText::isNumber(v)) {
                 const bool whole = v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
                 lxw.worksheet_write_number(sheet, row, col, v.toDouble(), whole ? nullptr : decimal);
             } else {
