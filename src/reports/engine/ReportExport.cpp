@@ -3,6 +3,7 @@
 #include "ReportRenderer.h"
 #include "ReportTemplate.h"
 #include "core/DisplayText.h"
+#include "core/MachineText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -40,25 +41,10 @@ QString cannotWrite(const QString& path, const QString& why)
     return QStringLiteral("No se puede escribir el archivo %1: %2").arg(QDir::toNativeSeparators(path), why);
 }
 
+// Texts in the form spreadsheets read dates and date-times in.
 QString plain(const QVariant& v)
 {
-    if (!v.isValid() || v.isNull())
-        return QString();
-    switch (v.typeId()) {
-    case QMetaType::QDate:
-        return v.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
-    case QMetaType::QTime:
-        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(v.toDouble(), 'g', 15);
-    default:
-        return v.toString();
-    }
+    return MachineText::text(v, MachineText::Form::Spreadsheet);
 }
 
 QString headerOf(const QString& field, const Captions& captions)
