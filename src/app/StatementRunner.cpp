@@ -1,9 +1,9 @@
 #include "StatementRunner.h"
 
-#include "Conecta.h"
 #include "core/MachineText.h"
 #include "data/DataSource.h"
 #include "data/ErrorDisplay.h"
+#include "domain/Conecta.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "OverviewReport.h"
 
 #include "core/DisplayText.h"
-#include "screens/users/SecurityCharts.h"
+#include "reports/SecurityCharts.h"
 
 #include <memory>
 

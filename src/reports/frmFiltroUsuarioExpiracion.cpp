@@ -4,8 +4,8 @@
 
 #include "core/DisplayText.h"
 #include "data/Query.h"
+#include "domain/mdlOperacion.h"
 #include "reports/engine/ReportFormat.h"
-#include "screens/profiles/mdlOperacion.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 

@@ -1,7 +1,7 @@
 #include "SuiteRules.h"
 
 #include "core/StoredDateTime.h"
-#include "data/Values.h"
+#include "core/Values.h"
 #include "data/embedded/ProcedureRegistry.h"
 
 namespace suitedb::rules {

@@ -2,7 +2,7 @@
 
 #include "Icons.h"
 #include "core/DisplayText.h"
-#include "data/Values.h"
+#include "core/Values.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #include "SecurityOverview.h"
 
 #include "core/StoredDateTime.h"
+#include "core/Values.h"
 #include "data/DataSource.h"
 #include "data/ResultSet.h"
-#include "data/Values.h"
 
 #include <QDateTime>
 #include <QHash>
