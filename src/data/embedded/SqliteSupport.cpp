@@ -2,6 +2,7 @@
 
 #include "EmbeddedEngine.h"
 #include "ProcedureRegistry.h"
+#include "core/StoredDateTime.h"
 
 #include "core/ServerName.h"
 
@@ -491,36 +492,17 @@ QString storedDateText(const QString& text, bool withTime)
 
 QString canonicalDateTime(const QDate& d, const QTime& t)
 {
-    // Written by hand for the years of four digits: the date triggers write one per stored row.
-    if (!d.isValid() || !t.isValid())
-        return {};
-    if (d.year() < 1000 || d.year() > 9999)
-        return d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-               t.toString(QStringLiteral("HH:mm:ss.zzz"));
-    QString text(23, Qt::Uninitialized);
-    const int fields[][2] = {{d.year(), 4},   {d.month(), 2},  {d.day(), 2}, {t.hour(), 2},
-                             {t.minute(), 2}, {t.second(), 2}, {t.msec(), 3}};
-    const char16_t before[] = u"\0-- ::.";
-    QChar* out = text.data();
-    for (int f = 0; f < 7; ++f) {
-        if (f > 0)
-            *out++ = QChar(before[f]);
-        int value = fields[f][0];
-        for (int i = fields[f][1] - 1; i >= 0; --i, value /= 10)
-            out[i] = QChar(char16_t(u'0' + value % 10));
-        out += fields[f][1];
-    }
-    return text;
+    return StoredDateTime::dateTimeText(d, t);
 }
 
 QString canonicalDateTime(const QDateTime& value)
 {
-    return canonicalDateTime(value.date(), value.time());
+    return StoredDateTime::dateTimeText(value);
 }
 
 QString canonicalDate(const QDate& value)
 {
-    return value.toString(QStringLiteral("yyyy-MM-dd"));
+    return StoredDateTime::dateText(value);
 }
 
 void configureLibrary()
