@@ -20,6 +20,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -90,7 +91,11 @@ std::mutex& engineLock()
 class Wire
 {
 public:
-    explicit Wire(int fd) : m_fd(fd) {}
+    explicit Wire(int fd) : m_fd(fd)
+    {
+        const int on = 1;
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
     int fd() const { return m_fd; }
     ~Wire() { ::close(m_fd); }
 
@@ -124,7 +129,9 @@ public:
             const bool last = at + n >= payload.size();
             char header[8] = {char(kReply), char(last ? 1 : 0), 0, 0, 0, 0x34, char(id++), 0};
             qToBigEndian<quint16>(quint16(n + 8), header + 2);
-            if (!all(header, 8) || !all(payload.constData() + at, n))
+            // One write per packet: a header sent alone waits for the client's delayed ACK.
+            const QByteArray packet = QByteArray(header, 8) + payload.mid(at, n);
+            if (!all(packet.constData(), packet.size()))
                 return false;
             at += n;
         } while (at < payload.size());
