@@ -1,8 +1,8 @@
 #include "support/EmbeddedFixture.h"
 
+#include "core/Values.h"
 #include "data/NulLiterals.h"
 #include "data/Query.h"
-#include "data/Values.h"
 #include "data/embedded/EmbeddedEngine.h"
 
 #include <QFileInfo>

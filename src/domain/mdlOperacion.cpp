@@ -1,9 +1,9 @@
 #include "mdlOperacion.h"
 
-#include "app/AppData.h"
+#include "core/Values.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
-#include "data/Values.h"
+#include "domain/AppData.h"
 
 namespace {
 const QString kGeneral = QStringLiteral(" GENERAL");
