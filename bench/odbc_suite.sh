@@ -18,7 +18,7 @@ sum() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a + b}'; }
 we=0 ce=0 wd=0 cd=0
 printf '| test | embedded s (CPU s) | over the driver s (CPU s) | ratio |\n|---|---|---|---|\n'
 for t in "$build"/tests/{screens,reports,app,users,security,domain}_tst_*; do
-  [ -x "$t" ] || continue
+  [ -f "$t" ] && [ -x "$t" ] || continue
   name=$(basename "$t")
   [[ $name =~ $pattern ]] || continue
   (cd "$work" && /usr/bin/time -f '%e %U %S' -o "$work/e" timeout 900 "$t" >/dev/null 2>&1) ||
