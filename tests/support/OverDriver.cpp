@@ -64,7 +64,9 @@ public:
     void leave(const QString& folder)
     {
         std::lock_guard lock(m_mutex);
-        m_folders.removeAt(m_folders.lastIndexOf(folder));
+        const qsizetype at = m_folders.lastIndexOf(folder);
+        if (at >= 0)
+            m_folders.removeAt(at);
     }
 
 private:
