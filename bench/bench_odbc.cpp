@@ -9,9 +9,11 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -54,10 +56,16 @@ int main(int argc, char** argv)
     q.oDataSource = &ds;
     q.cSelect = QString::fromLocal8Bit(argv[5]);
     q.lOpen = true;
+    const std::clock_t cpu = std::clock();
+    QElapsedTimer wall;
+    wall.start();
     if (!q.Create()) {
         std::fprintf(stderr, "the statement failed\n");
         return 1;
     }
+    // The query object alone (statement, driver, reading every value), apart from writing the text.
+    const double createMs = double(wall.nsecsElapsed()) / 1e6;
+    const double createCpuMs = double(std::clock() - cpu) * 1000.0 / CLOCKS_PER_SEC;
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly))
         return 1;
@@ -74,6 +82,7 @@ int main(int argc, char** argv)
         line += '\n';
         out.write(line);
     }
-    std::fprintf(stderr, "%lld rows\n", static_cast<long long>(rows.size()));
+    std::fprintf(stderr, "%lld rows; query object %.0f ms (cpu %.0f ms)\n",
+                 static_cast<long long>(rows.size()), createMs, createCpuMs);
     return 0;
 }
