@@ -52,23 +52,6 @@ std::optional<QDate> parseYmd(const QString& text)
     return date;
 }
 
-QList<qlonglong> parseSet(const QString& setText)
-{
-    QString inner = setText.trimmed();
-    if (inner.startsWith(QLatin1Char('{')))
-        inner.remove(0, 1);
-    if (inner.endsWith(QLatin1Char('}')))
-        inner.chop(1);
-    QList<qlonglong> members;
-    for (const QString& part : inner.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const qlonglong n = part.trimmed().toLongLong(&ok);
-        if (ok)
-            members.append(n);
-    }
-    return members;
-}
-
 std::optional<QList<qlonglong>> parseList(const QString& listText)
 {
     QList<qlonglong> members;

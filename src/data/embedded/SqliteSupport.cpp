@@ -3,6 +3,8 @@
 #include "EmbeddedEngine.h"
 #include "ProcedureRegistry.h"
 
+#include "core/ServerName.h"
+
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -44,19 +46,12 @@ int slowCompare(const QString& a, const QString& b)
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
-int trimmedLength(const char* p, int n)
-{
-    while (n > 0 && p[n - 1] == ' ')
-        --n;
-    return n;
-}
-
 int collate(void*, int n1, const void* v1, int n2, const void* v2)
 {
     const char* p1 = static_cast<const char*>(v1);
     const char* p2 = static_cast<const char*>(v2);
-    n1 = trimmedLength(p1, n1);
-    n2 = trimmedLength(p2, n2);
+    n1 = ServerName::significantLength(p1, n1);
+    n2 = ServerName::significantLength(p2, n2);
     const int n = std::min(n1, n2);
     for (int i = 0; i < n; ++i) {
         const unsigned char a = p1[i], b = p2[i];
@@ -100,11 +95,7 @@ void fnLen(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
-    QString s = textArg(argv[0]);
-    int n = int(s.size());
-    while (n > 0 && s[n - 1] == QLatin1Char(' '))
-        --n;
-    sqlite3_result_int(ctx, n);
+    sqlite3_result_int(ctx, int(ServerName::significantLength(textArg(argv[0]))));
 }
 
 void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv)
