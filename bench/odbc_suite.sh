@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window suite's time over FreeTDS (the test front-end, as the odbc label runs it) against on the
-# embedded engine: each window, report, app, user and security test executable run both ways one after
+# embedded engine: each window, report, app, user, security and domain test executable run both ways one after
 # the other, so that both meet the same load; wall time and processor time (user + system, the front-end
 # included) summed over the suite, and their ratios. Run after ./scripts/build.sh.
 #   bench/odbc_suite.sh [REGEX]   only the test executables whose name matches REGEX
