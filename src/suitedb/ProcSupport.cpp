@@ -107,6 +107,7 @@ void registerProcedures(embedded::ProcedureRegistry& registry)
     proc::registerProfileProcedures(registry);
     proc::registerPortalProcedures(registry);
     proc::registerReportProcedures(registry);
+    registry.setOpenUpkeep(addLaterIndexes);
 }
 
 void registerProcedures()

@@ -247,6 +247,8 @@ bool EmbeddedEngine::open(DbError* error)
         return false;
     }
     sqlite::registerCollationAndFunctions(db, m_registry);
+    if (!isCatalogue() && m_registry && m_registry->openUpkeep())
+        m_registry->openUpkeep()(db);
     // A cancel that came between two statements of a batch (or of a procedure) is seen by the next
     // one: sqlite3_interrupt reaches only a statement already running.
     sqlite3_progress_handler(

@@ -90,8 +90,16 @@ public:
     QStringList names() const;
     void remove(const QString& name);
 
+    // Run on every connection to a database as it opens: gives a database made by an earlier version
+    // what a newer one reads by (an index). It must change no data and cost nothing once done; when it
+    // fails the database stays as it was and the next connection tries again.
+    using OpenUpkeep = std::function<void(sqlite3*)>;
+    void setOpenUpkeep(OpenUpkeep upkeep) { m_openUpkeep = std::move(upkeep); }
+    const OpenUpkeep& openUpkeep() const { return m_openUpkeep; }
+
 private:
     QHash<QString, Procedure> m_procedures; // key: lower-case name
+    OpenUpkeep m_openUpkeep;
 };
 
 } // namespace embedded
