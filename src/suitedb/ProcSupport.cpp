@@ -71,7 +71,12 @@ QDateTime asDateTime(const QVariant& v)
 
 void columnToDate(ResultSet& rs, int column)
 {
-    rs.rows.mapColumn(column, [](const QVariant& v) {
+    columnToDate(rs.rows, column);
+}
+
+void columnToDate(RowStore& rows, int column)
+{
+    rows.mapColumn(column, [](const QVariant& v) {
         if (v.isNull())
             return v;
         if (v.typeId() == QMetaType::QDate)
@@ -83,7 +88,12 @@ void columnToDate(ResultSet& rs, int column)
 
 void columnToDateTime(ResultSet& rs, int column)
 {
-    rs.rows.mapColumn(column, [](const QVariant& v) {
+    columnToDateTime(rs.rows, column);
+}
+
+void columnToDateTime(RowStore& rows, int column)
+{
+    rows.mapColumn(column, [](const QVariant& v) {
         if (v.isNull())
             return v;
         const QDateTime dt = asDateTime(v);

@@ -572,6 +572,7 @@ private:
         if (!plain(own ? "BEGIN IMMEDIATE" : "SAVEPOINT zv_procedure", error))
             return false;
         ProcContext ctx(db, p->name, args, &EmbeddedEngine::now);
+        ctx.setSink(*taken ? nullptr : sink);
         try {
             p->body(ctx);
         } catch (const ProcedureFailure& failure) {
@@ -591,6 +592,9 @@ private:
             return false;
         }
         take(std::move(ctx.result()), result, taken);
+        // The sink has had the columns and the rows already.
+        if (ctx.streamed())
+            *taken = true;
         return true;
     }
 

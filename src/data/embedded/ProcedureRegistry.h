@@ -56,6 +56,15 @@ public:
     void setResult(ResultSet result) { m_result = std::move(result); }
     ResultSet& result() { return m_result; }
 
+    // The procedure's result is this SELECT, each batch of its rows first shaped by `shape` (a column
+    // read as dates). When the caller lists the rows as they come (a sink), they go there as they are
+    // stepped and are not kept; otherwise they become result(). Call it last: nothing may follow.
+    void selectResult(const QString& sql, const QVariantList& binds = {},
+                      const std::function<void(RowStore&)>& shape = {});
+    // Set by the engine for a call whose rows a sink takes.
+    void setSink(const RowSink* sink) { m_sink = sink; }
+    bool streamed() const { return m_streamed; }
+
     [[noreturn]] void fail(const QString& message, int nativeCode = 50000);
 
     QDateTime now() const { return m_clock(); }
@@ -68,6 +77,8 @@ private:
     QVariantList m_args;
     std::function<QDateTime()> m_clock;
     ResultSet m_result;
+    const RowSink* m_sink = nullptr;
+    bool m_streamed = false;
 };
 
 using ProcBody = std::function<void(ProcContext&)>;
