@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <ctime>
+#include <malloc.h>
 
 namespace {
 
@@ -78,6 +79,9 @@ QDate lastDayFor(DataSource& ds, int rows)
 
 int main(int argc, char** argv)
 {
+    // As the program does: local date-times without a look at /etc/localtime for each one.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("ZEVIroveraze"));
     QTextStream out(stdout);
@@ -117,6 +121,7 @@ int main(int argc, char** argv)
         const double queryCpu = cpuMs() - c0;
         // As in the program: statements on a worker while the window waits and answers.
         StatementProgress::install();
+        malloc_trim(0); // what the statement alone left freed does not count
         const double before = residentMiB();
         double load = 0;
         double loadCpu = 0;

@@ -158,14 +158,23 @@ void ArrayGrid::SetArray(const RowArray& rows)
     m_lastRow = currentRow();
 }
 
+namespace {
+
+// The arrays of a large result come from the heap, which keeps what is freed for later: the rows let
+// go of, and the room the arrays grew into before they were squeezed, go back to the system now.
+void giveMemoryBack()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
 void ArrayGrid::beginFill()
 {
     SetArray(RowArray());
-#ifdef __GLIBC__
-    // The arrays of a large result were taken from the heap, which keeps what is freed for later;
-    // the next result may be smaller, and the system wants the memory back now.
-    malloc_trim(0);
-#endif
+    giveMemoryBack();
     m_filling = true;
     m_header->setEnabled(false);
 }
@@ -193,6 +202,7 @@ void ArrayGrid::endFill()
         return;
     m_filling = false;
     m_model->squeezeRows();
+    giveMemoryBack();
     m_header->setEnabled(true);
     m_silent = true;
     m_proxy->refresh();
