@@ -6,14 +6,14 @@
 // first N rows of the log (by date range) until the PDF is written.
 //   cd DEMO && QT_QPA_PLATFORM=offscreen BUILD/bench/bench_bitacora [load [LOADS] | print N]
 // DEMO from: zeviroveraze --demo DEMO --audit 1000000. Run under /usr/bin/time -v for peak memory.
-#include "app/AppData.h"
-#include "app/Conecta.h"
+#include "core/Values.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
-#include "data/Values.h"
+#include "domain/AppData.h"
+#include "domain/Conecta.h"
+#include "domain/mdlOperacion.h"
 #include "reports/engine/frmReportPreview.h"
 #include "reports/frmFiltroBitacoraFecha.h"
-#include "screens/profiles/mdlOperacion.h"
 #include "suitedb/SuiteDb.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"

@@ -1,11 +1,11 @@
 // The security overview's figures on a large database: each statement timed, and the whole read.
 //   build/zeviroveraze --demo /tmp/scale --users 20000 --audit 1000000
 //   build/bench/bench_overview /tmp/scale [runs, 5]
-#include "app/AppData.h"
-#include "app/Conecta.h"
 #include "data/DataSource.h"
 #include "data/ResultSet.h"
-#include "users/SecurityOverview.h"
+#include "domain/AppData.h"
+#include "domain/Conecta.h"
+#include "domain/SecurityOverview.h"
 
 #include <QCoreApplication>
 #include <QDir>

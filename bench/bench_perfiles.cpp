@@ -1,18 +1,18 @@
 // How quick the profile editor's cost-centre tab stays with a large profile: "Cargar Centros de Costos"
 // and "Guardar" with every centre marked, over the demo's companies.
 //   zeviroveraze --demo /tmp/d && QT_QPA_PLATFORM=offscreen ./bench/bench_perfiles /tmp/d/data [centres]
-#include "app/AppData.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
 #include "data/embedded/EmbeddedEngine.h"
+#include "domain/AppData.h"
+#include "domain/clsUsuario.h"
+#include "domain/mdlOperacion.h"
 #include "screens/profiles/frmPerfiles.h"
-#include "screens/profiles/mdlOperacion.h"
 #include "suitedb/SuiteDb.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowOpener.h"
-#include "users/clsUsuario.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,12 +4,12 @@
 //   build/zeviroveraze --demo /tmp/scale --employees 200000
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_portal /tmp/scale [rows wanted, 5000]
 // Works on a profile of its own, removed at the end.
-#include "app/AppData.h"
-#include "app/Conecta.h"
+#include "core/Values.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
-#include "data/Values.h"
-#include "screens/profiles/mdlOperacion.h"
+#include "domain/AppData.h"
+#include "domain/Conecta.h"
+#include "domain/mdlOperacion.h"
 #include "screens/users/frmPortalTrabajador.h"
 #include "suitedb/SuiteDb.h"
 #include "ui/ArrayGrid.h"

@@ -3,10 +3,10 @@
 //   bench_scale login                 start as the program does, quit when the first window is shown
 //   bench_scale grid STATEMENT        rows of STATEMENT (over ./config.ini) into a grid, no window shown
 //   bench_scale filter N              one keystroke in the grid's filter bar against a plain scan (ms)
-#include "app/Conecta.h"
 #include "app/Startup.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
+#include "domain/Conecta.h"
 #include "screens/users/frmUsuarios.h"
 #include "suitedb/SuiteDb.h"
 #include "ui/ArrayGrid.h"

@@ -2,7 +2,7 @@
 // key reads as it did before; a value with a control character is refused and changes nothing.
 #include "FuzzSupport.h"
 
-#include "app/IniFile.h"
+#include "domain/IniFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 // break in a field must never become a key of its own.
 #include "FuzzSupport.h"
 
-#include "app/ConnectionKeys.h"
-#include "app/IniFile.h"
+#include "domain/ConnectionKeys.h"
+#include "domain/IniFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 // every batch sent is made of the script's own lines, none of them a GO line, in order.
 #include "FuzzSupport.h"
 
-#include "app/DatabaseUpdate.h"
 #include "data/DataSource.h"
 #include "data/Engine.h"
+#include "domain/DatabaseUpdate.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,10 +1,13 @@
 #include "Startup.h"
 
-#include "AppData.h"
-#include "IniFile.h"
+#include "domain/AppData.h"
+#include "domain/IniFile.h"
+#include "screens/pickers/ScreenLinks.h"
+#include "screens/profiles/frmPerfiles.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 #include "ui/StatementProgress.h"
+#include "ui/WindowOpener.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -32,6 +35,20 @@ void Startup::prepareApplication()
     MessageBox::installDataErrorHandler();
     // Statements run on a worker while the windows paint; a long one can be cancelled.
     StatementProgress::install();
+    linkWindows();
+}
+
+void Startup::linkWindows()
+{
+    ScreenLinks::setProfileEditor(
+        [](QWidget* parent, QObject* connection, std::shared_ptr<clsUsuario> user, qlonglong idPerfil) {
+            TPerfiles perfiles(parent);
+            perfiles.ocnx = connection;
+            perfiles.objusuario = std::move(user);
+            if (idPerfil != 0 && perfiles.initialize())
+                perfiles.abrePerfil(idPerfil);
+            WindowOpener::openModal(perfiles);
+        });
 }
 
 void Startup::repairConfig()

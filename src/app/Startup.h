@@ -13,6 +13,8 @@ namespace Startup {
 void prepareApplication();
 // "webservice" of section VARIABLES becomes ".F." when it is blank.
 void repairConfig();
+// Lets the windows of each half of the administration open those of the other.
+void linkWindows();
 // Creates and shows the first window of the program.
 void showFirstWindow();
 

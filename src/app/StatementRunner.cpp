@@ -1,8 +1,8 @@
 #include "StatementRunner.h"
 
-#include "Conecta.h"
 #include "data/DataSource.h"
 #include "data/ErrorDisplay.h"
+#include "domain/Conecta.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/RowStore.h"
+#include "core/RowStore.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "frmActualiza.h"
 
-#include "AppData.h"
-#include "DatabaseUpdate.h"
+#include "domain/AppData.h"
+#include "domain/DatabaseUpdate.h"
 #include "ui/Controls.h"
 #include "ui/StatementProgress.h"
 #include "ui/UiColor.h"

@@ -1,12 +1,13 @@
 #include "frmLogin.h"
 
-#include "AppData.h"
-#include "Conecta.h"
-#include "IniFile.h"
 #include "Startup.h"
+#include "core/Values.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
-#include "data/Values.h"
+#include "domain/AppData.h"
+#include "domain/Conecta.h"
+#include "domain/IniFile.h"
+#include "domain/clsUsuario.h"
 #include "frmAConfig.h"
 #include "frmActualiza.h"
 #include "ui/Controls.h"
@@ -14,7 +15,6 @@
 #include "ui/UiColor.h"
 #include "ui/UiFont.h"
 #include "ui/WindowOpener.h"
-#include "users/clsUsuario.h"
 
 namespace {
 
@@ -145,7 +145,10 @@ void TLogin::Actualiza()
 
 QString TLogin::EncriptaPWD(const QString& texto)
 {
-    return clsUsuario::encodeShowingFailure(texto);
+    Notice failure;
+    const QString encoded = clsUsuario::encode(texto, &failure);
+    MessageBox::show(failure);
+    return encoded;
 }
 
 bool TLogin::ValidaDatos()

@@ -2,7 +2,7 @@
 
 #include "DataSource.h"
 #include "ResultSet.h"
-#include "Values.h"
+#include "core/Values.h"
 
 namespace {
 

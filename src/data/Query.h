@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ResultSet.h"
-#include "RowArray.h"
+#include "core/RowArray.h"
 
 #include <QObject>
 #include <QPointer>

@@ -2,9 +2,9 @@
 
 #include "FiltroReporte.h"
 
-#include "app/clsConexion.h"
 #include "data/Query.h"
-#include "screens/profiles/mdlOperacion.h"
+#include "domain/clsConexion.h"
+#include "domain/mdlOperacion.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"

@@ -1,10 +1,10 @@
 #include "FiltroReporte.h"
 
-#include "app/clsConexion.h"
 #include "data/ErrorDisplay.h"
 #include "data/Query.h"
 #include "data/Recordset.h"
-#include "reports/engine/GeneraFastReports.h"
+#include "domain/clsConexion.h"
+#include "reports/GeneraFastReports.h"
 #include "ui/ArrayGrid.h"
 #include "ui/MessageBox.h"
 
@@ -26,8 +26,10 @@ QString seleccioneRegistro()
 RowArray listaPropia(clsConexion& conexion, const QString& statement)
 {
     Connection* cnx = conexion.Conexion();
-    if (!cnx)
-        return {}; // "CONEXION NO REALIZADA." has been shown; a blank row would pretend a list
+    if (!cnx) {
+        MessageBox::show(conexion.failure());
+        return {}; // a blank row would pretend a list
+    }
     Recordset rs;
     DbError error;
     if (!rs.Open(statement, cnx, &error)) {

@@ -1,4 +1,4 @@
-#include "reports/engine/GeneraFastReports.h"
+#include "reports/GeneraFastReports.h"
 
 #include "QueryDataSet.h"
 #include "ReportRun.h"

@@ -2,9 +2,9 @@
 
 #include "OverviewReport.h"
 #include "ReportRun.h"
-#include "app/Conecta.h"
 #include "data/DataSource.h"
 #include "data/ErrorDisplay.h"
+#include "domain/Conecta.h"
 #include "reports/engine/ReportExport.h"
 #include "reports/engine/ReportRenderer.h"
 

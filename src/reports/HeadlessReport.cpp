@@ -2,10 +2,10 @@
 
 #include "QueryDataSet.h"
 #include "ReportRun.h"
-#include "app/Conecta.h"
 #include "data/DataSource.h"
 #include "data/ErrorDisplay.h"
 #include "data/Query.h"
+#include "domain/Conecta.h"
 #include "reports/engine/ReportExport.h"
 #include "reports/engine/ReportRenderer.h"
 #include "reports/engine/TemplateXml.h"

@@ -1,6 +1,6 @@
 #include "OverviewReport.h"
 
-#include "screens/users/SecurityCharts.h"
+#include "reports/SecurityCharts.h"
 
 #include <memory>
 

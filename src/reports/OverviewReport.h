@@ -1,8 +1,8 @@
 #pragma once
 
+#include "domain/SecurityOverview.h"
 #include "reports/engine/ReportDataSet.h"
 #include "reports/engine/ReportTemplate.h"
-#include "users/SecurityOverview.h"
 
 // The security overview as a report: its two charts as pictures, then its figures and every list as
 // tables, one section each. The same report is previewed from the window and written by --overview.

@@ -1,6 +1,6 @@
 #include "ReportRun.h"
 
-#include "app/AppData.h"
+#include "domain/AppData.h"
 #include "reports/engine/ReportRenderer.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "frmFiltroFunOpt.h"
 
 #include "data/Query.h"
-#include "screens/profiles/mdlOperacion.h"
+#include "domain/mdlOperacion.h"
 #include "ui/ArrayGrid.h"
 
 TFiltroFunOpt::TFiltroFunOpt(QWidget* parent)

@@ -1,7 +1,7 @@
 #include "frmFiltroHistUsuario.h"
 
 #include "data/Query.h"
-#include "screens/profiles/mdlOperacion.h"
+#include "domain/mdlOperacion.h"
 #include "ui/ArrayGrid.h"
 
 TFiltroHistUsuario::TFiltroHistUsuario(QWidget* parent)

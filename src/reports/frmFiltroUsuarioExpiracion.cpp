@@ -3,8 +3,8 @@
 #include "FiltroReporte.h"
 
 #include "data/Query.h"
+#include "domain/mdlOperacion.h"
 #include "reports/engine/ReportFormat.h"
-#include "screens/profiles/mdlOperacion.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 

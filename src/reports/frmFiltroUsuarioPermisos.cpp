@@ -2,10 +2,10 @@
 
 #include "FiltroReporte.h"
 
-#include "app/AppData.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
-#include "screens/profiles/mdlOperacion.h"
+#include "domain/AppData.h"
+#include "domain/mdlOperacion.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"

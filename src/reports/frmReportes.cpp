@@ -6,14 +6,14 @@
 #include "frmFiltroUsuarioExpiracion.h"
 #include "frmFiltroUsuarioPermisos.h"
 
-#include "app/AppData.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
+#include "domain/AppData.h"
+#include "domain/clsUsuario.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "ui/UiColor.h"
 #include "ui/WindowOpener.h"
-#include "users/clsUsuario.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "SuiteRules.h"
 
-#include "data/Values.h"
+#include "core/Values.h"
 #include "data/embedded/ProcedureRegistry.h"
 
 namespace suitedb::rules {

@@ -1,7 +1,7 @@
 #include "ArrayModel.h"
 
 #include "Icons.h"
-#include "data/Values.h"
+#include "core/Values.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -94,6 +94,14 @@ bool MessageBox::yesNo(const QString& text, const QString& title)
     return show(QuestionYesDefault, text, title);
 }
 
+void MessageBox::show(const Notice& notice)
+{
+    if (notice.kind == Notice::Information)
+        information(notice.text, notice.title);
+    else if (notice.kind == Notice::Stop)
+        stop(notice.text, notice.title);
+}
+
 bool MessageBox::noYes(const QString& text, const QString& title)
 {
     return show(QuestionNoDefault, text, title);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Notice.h"
+
 #include <QList>
 #include <QString>
 
@@ -14,6 +16,8 @@ public:
 
     static void information(const QString& text, const QString& title = QString());
     static void stop(const QString& text, const QString& title = QString());
+    // A failure handed up by the layers below; nothing when none is set.
+    static void show(const Notice& notice);
     // Yes/No questions; true for Yes.
     static bool yesNo(const QString& text, const QString& title = QString()); // Yes is the default
     static bool noYes(const QString& text, const QString& title = QString()); // No is the default

@@ -1,5 +1,5 @@
-#include "app/DatabaseUpdate.h"
 #include "app/frmActualiza.h"
+#include "domain/DatabaseUpdate.h"
 #include "support/SuiteFixture.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"

@@ -1,9 +1,9 @@
-#include "app/AppData.h"
-#include "app/Conecta.h"
-#include "app/IniFile.h"
 #include "app/Startup.h"
-#include "app/clsConexion.h"
 #include "data/Recordset.h"
+#include "domain/AppData.h"
+#include "domain/Conecta.h"
+#include "domain/IniFile.h"
+#include "domain/clsConexion.h"
 #include "support/EmbeddedFixture.h"
 #include "ui/MessageBox.h"
 

@@ -1,5 +1,5 @@
-#include "app/ConnectionKeys.h"
-#include "app/IniFile.h"
+#include "domain/ConnectionKeys.h"
+#include "domain/IniFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/IniFile.h"
+#include "domain/IniFile.h"
 
 #include <QFile>
 #include <QFileInfo>

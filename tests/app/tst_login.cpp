@@ -1,13 +1,13 @@
-#include "app/IniFile.h"
 #include "app/Startup.h"
 #include "app/frmLogin.h"
+#include "domain/IniFile.h"
+#include "domain/clsUsuario.h"
 #include "screens/users/frmUsuarios.h"
 #include "support/SuiteFixture.h"
 #include "support/WindowTests.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowOpener.h"
-#include "users/clsUsuario.h"
 
 #include <QFile>
 #include <QTest>

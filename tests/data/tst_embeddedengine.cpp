@@ -1,7 +1,7 @@
 #include "support/EmbeddedFixture.h"
 
+#include "core/Values.h"
 #include "data/Query.h"
-#include "data/Values.h"
 #include "data/embedded/EmbeddedEngine.h"
 
 #include <QFileInfo>

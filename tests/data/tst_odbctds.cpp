@@ -1,10 +1,10 @@
 #include "core/Cp1252.h"
 #include "core/PasswordCodec.h"
+#include "core/Values.h"
 #include "data/ColumnWidths.h"
 #include "data/DataSource.h"
 #include "data/OdbcEngine.h"
 #include "data/RunningStatement.h"
-#include "data/Values.h"
 #include "support/EmbeddedFixture.h"
 #include "support/LoopbackTds.h"
 

@@ -1,5 +1,5 @@
-#include "data/RowArray.h"
-#include "data/RowStore.h"
+#include "core/RowArray.h"
+#include "core/RowStore.h"
 
 #include <QDateTime>
 #include <QTest>

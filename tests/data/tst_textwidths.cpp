@@ -1,8 +1,8 @@
 #include "support/EmbeddedFixture.h"
 #include "support/ObservedEngine.h"
 
+#include "core/Values.h"
 #include "data/ColumnWidths.h"
-#include "data/Values.h"
 #include "data/embedded/EmbeddedEngine.h"
 
 #include <QTest>

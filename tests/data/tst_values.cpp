@@ -1,5 +1,5 @@
 #include "core/Cp1252.h"
-#include "data/Values.h"
+#include "core/Values.h"
 
 #include <QTest>
 

@@ -1,7 +1,8 @@
 #include "app/Startup.h"
 #include "app/frmLogin.h"
+#include "domain/clsUsuario.h"
+#include "domain/mdlOperacion.h"
 #include "screens/profiles/frmPerfiles.h"
-#include "screens/profiles/mdlOperacion.h"
 #include "screens/users/frmConfig.h"
 #include "screens/users/frmUsuarioDetalle.h"
 #include "screens/users/frmUsuarios.h"
@@ -12,7 +13,6 @@
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowOpener.h"
-#include "users/clsUsuario.h"
 
 #include <QElapsedTimer>
 #include <QFile>

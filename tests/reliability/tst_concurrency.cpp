@@ -1,13 +1,14 @@
-#include "app/AppData.h"
-#include "app/Conecta.h"
+#include "core/Values.h"
 #include "data/DataSource.h"
 #include "data/ErrorDisplay.h"
 #include "data/Query.h"
-#include "data/Values.h"
 #include "data/embedded/EmbeddedEngine.h"
+#include "domain/AppData.h"
+#include "domain/Conecta.h"
+#include "domain/clsUsuario.h"
+#include "domain/mdlOperacion.h"
+#include "screens/pickers/frmBusPerfil.h"
 #include "screens/profiles/frmPerfiles.h"
-#include "screens/profiles/mdlOperacion.h"
-#include "screens/users/frmBusPerfil.h"
 #include "screens/users/frmConfig.h"
 #include "screens/users/frmPortalTrabajador.h"
 #include "suitedb/SuiteDb.h"
@@ -16,7 +17,6 @@
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
-#include "users/clsUsuario.h"
 
 #include <QApplication>
 #include <QProcess>

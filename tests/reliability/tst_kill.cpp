@@ -1,16 +1,16 @@
-#include "app/AppData.h"
-#include "app/Conecta.h"
+#include "core/Values.h"
 #include "data/DataSource.h"
-#include "data/Values.h"
 #include "data/embedded/EmbeddedEngine.h"
+#include "domain/AppData.h"
+#include "domain/Conecta.h"
+#include "domain/clsUsuario.h"
+#include "domain/mdlOperacion.h"
 #include "screens/profiles/frmPerfiles.h"
-#include "screens/profiles/mdlOperacion.h"
 #include "suitedb/SuiteDb.h"
 #include "support/SuiteFixture.h"
 #include "support/WindowTests.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
-#include "users/clsUsuario.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
+#include "domain/mdlOperacion.h"
 #include "reports/frmFiltroBitacoraFecha.h"
 #include "reports/frmFiltroBitacoraUsuario.h"
-#include "screens/profiles/mdlOperacion.h"
 #include "support/SuiteFixture.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"

@@ -1,7 +1,7 @@
 #include "ReportTestSupport.h"
 #include "data/Query.h"
+#include "reports/GeneraFastReports.h"
 #include "reports/QueryDataSet.h"
-#include "reports/engine/GeneraFastReports.h"
 #include "reports/engine/TemplateXml.h"
 #include "reports/engine/frmReportDesigner.h"
 #include "reports/engine/frmReportPreview.h"

@@ -1,9 +1,9 @@
+#include "domain/clsUsuario.h"
 #include "screens/users/frmConfig.h"
 #include "support/SuiteFixture.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowOpener.h"
-#include "users/clsUsuario.h"
 
 #include "support/WindowTests.h"
 #include <QApplication>

@@ -1,6 +1,7 @@
-#include "app/AppData.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
+#include "domain/AppData.h"
+#include "domain/clsUsuario.h"
 #include "screens/users/frmConfig.h"
 #include "screens/users/frmUsuarioDetalle.h"
 #include "screens/users/frmUsuarios.h"
@@ -9,7 +10,6 @@
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowOpener.h"
-#include "users/clsUsuario.h"
 
 #include <QApplication>
 #include <QDir>

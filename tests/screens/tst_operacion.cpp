@@ -1,4 +1,4 @@
-#include "screens/profiles/mdlOperacion.h"
+#include "domain/mdlOperacion.h"
 #include "support/SuiteFixture.h"
 #include "ui/MessageBox.h"
 

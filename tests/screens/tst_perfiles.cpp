@@ -1,7 +1,9 @@
+#include "app/Startup.h"
+#include "domain/clsUsuario.h"
+#include "domain/mdlOperacion.h"
 #include "reports/engine/frmReportPreview.h"
+#include "screens/pickers/frmBusPerfil.h"
 #include "screens/profiles/frmPerfiles.h"
-#include "screens/profiles/mdlOperacion.h"
-#include "screens/users/frmBusPerfil.h"
 #include "screens/users/frmUsuarios.h"
 #include "support/SuiteFixture.h"
 #include "support/WindowTests.h"
@@ -10,7 +12,6 @@
 #include "ui/MessageBox.h"
 #include "ui/UiFont.h"
 #include "ui/WindowOpener.h"
-#include "users/clsUsuario.h"
 
 #include <QDir>
 #include <QProcess>
@@ -1351,6 +1352,7 @@ private slots:
 
     void openedFromTheUsersWindowWithTheSession()
     {
+        Startup::linkWindows();
         TUsuarios usuarios;
         usuarios.objUsuario = session;
         bool seen = false;

@@ -1,6 +1,7 @@
-#include "screens/profiles/frmBusEmpresas.h"
-#include "screens/profiles/mdlOperacion.h"
-#include "screens/users/frmBusPerfil.h"
+#include "domain/clsUsuario.h"
+#include "domain/mdlOperacion.h"
+#include "screens/pickers/frmBusEmpresas.h"
+#include "screens/pickers/frmBusPerfil.h"
 #include "screens/users/frmPortalTrabajador.h"
 #include "screens/users/frmUsuarios.h"
 #include "support/SuiteFixture.h"
@@ -8,7 +9,6 @@
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowOpener.h"
-#include "users/clsUsuario.h"
 
 #include "support/WindowTests.h"
 

@@ -1,13 +1,13 @@
-#include "app/AppData.h"
 #include "data/DataSource.h"
 #include "data/OdbcEngine.h"
-#include "screens/profiles/EscrituraPerfil.h"
+#include "domain/AppData.h"
+#include "domain/EscrituraPerfil.h"
+#include "domain/clsUsuario.h"
 #include "screens/users/frmConfig.h"
 #include "support/LoopbackTds.h"
 #include "support/WindowTests.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
-#include "users/clsUsuario.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,6 +1,7 @@
 #include "app/frmAConfig.h"
 #include "app/frmActualiza.h"
 #include "app/frmLogin.h"
+#include "domain/clsUsuario.h"
 #include "reports/frmFiltroBitacoraFecha.h"
 #include "reports/frmFiltroBitacoraUsuario.h"
 #include "reports/frmFiltroFunOpt.h"
@@ -8,10 +9,10 @@
 #include "reports/frmFiltroUsuarioExpiracion.h"
 #include "reports/frmFiltroUsuarioPermisos.h"
 #include "reports/frmReportes.h"
-#include "screens/profiles/frmBusEmpresas.h"
-#include "screens/profiles/frmBusPerfiles.h"
+#include "screens/pickers/frmBusEmpresas.h"
+#include "screens/pickers/frmBusPerfil.h"
+#include "screens/pickers/frmBusPerfiles.h"
 #include "screens/profiles/frmPerfiles.h"
-#include "screens/users/frmBusPerfil.h"
 #include "screens/users/frmConfig.h"
 #include "screens/users/frmPanoramaSeguridad.h"
 #include "screens/users/frmPortalTrabajador.h"
@@ -19,7 +20,6 @@
 #include "screens/users/frmUsuarios.h"
 #include "support/SuiteFixture.h"
 #include "support/WindowTests.h"
-#include "users/clsUsuario.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,7 +1,8 @@
+#include "domain/clsUsuario.h"
+#include "domain/mdlOperacion.h"
 #include "reports/frmFiltroBitacoraFecha.h"
 #include "reports/frmFiltroBitacoraUsuario.h"
 #include "reports/frmReportes.h"
-#include "screens/profiles/mdlOperacion.h"
 #include "screens/users/frmConfig.h"
 #include "screens/users/frmUsuarioDetalle.h"
 #include "screens/users/frmUsuarios.h"
@@ -12,7 +13,6 @@
 #include "ui/MessageBox.h"
 #include "ui/PrintDialog.h"
 #include "ui/WindowOpener.h"
-#include "users/clsUsuario.h"
 
 #include "support/WindowTests.h"
 #include <QApplication>

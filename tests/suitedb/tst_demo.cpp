@@ -1,9 +1,9 @@
 // The demo folder: its settings, the states its users are in (as the README promises), its determinism,
 // its sizes, and reports that never show a password.
-#include "app/IniFile.h"
 #include "core/PasswordCodec.h"
-#include "data/Values.h"
+#include "core/Values.h"
 #include "data/embedded/EmbeddedEngine.h"
+#include "domain/IniFile.h"
 #include "reports/engine/ReportTemplate.h"
 #include "suitedb/SuiteDb.h"
 

@@ -8,7 +8,7 @@
 #include "data/embedded/EmbeddedEngine.h"
 #include "suitedb/SuiteDb.h"
 
-#include "data/Values.h"
+#include "core/Values.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -5,12 +5,12 @@
 // statement log of the data sources the program uses, and the users, profiles, policy and audit rows
 // the tests need. Every test that needs a suite database uses this one.
 
-#include "app/AppData.h"
 #include "core/PasswordCodec.h"
+#include "core/Values.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
-#include "data/Values.h"
 #include "data/embedded/EmbeddedEngine.h"
+#include "domain/AppData.h"
 #include "suitedb/SuiteDb.h"
 #include "support/EmbeddedFixture.h"
 #include "support/ObservedEngine.h"

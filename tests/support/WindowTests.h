@@ -2,7 +2,7 @@
 
 // The seams every window test switches on, and the clean slate each test starts from.
 
-#include "app/AppData.h"
+#include "domain/AppData.h"
 #include "ui/ArrayGrid.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"

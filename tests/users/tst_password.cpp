@@ -1,8 +1,8 @@
 #include "core/Cp1252.h"
 #include "core/PasswordCodec.h"
+#include "domain/clsUsuario.h"
 #include "support/SuiteFixture.h"
 #include "ui/MessageBox.h"
-#include "users/clsUsuario.h"
 
 #include <QTest>
 
@@ -117,11 +117,11 @@ private slots:
         QFETCH(QString, title);
         clsUsuario u([] { return nullptr; });
         QCOMPARE(encoding ? u.EncriptaPWD(text) : u.DesencriptaPWD(text), result);
-        const auto boxes = MessageBox::takeShown();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].kind, MessageBox::Stop);
-        QCOMPARE(boxes[0].title, title);
-        const QStringList lines = boxes[0].text.split(QLatin1Char('\n'));
+        const Notice failure = u.takeFailure();
+        QCOMPARE(failure.kind, Notice::Stop);
+        QCOMPARE(failure.title, title);
+        QVERIFY(!u.takeFailure().isSet());
+        const QStringList lines = failure.text.split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], encoding ? QStringLiteral("EncriptaPWD") : QStringLiteral("DesencriptaPWD"));
         QVERIFY(lines[1].contains(QStringLiteral("posición %1").arg(result.size() + 1)));

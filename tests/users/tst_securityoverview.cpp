@@ -1,7 +1,7 @@
 // The figures of the security overview on a database whose users are in known states, dates on both
 // sides of every limit.
+#include "domain/SecurityOverview.h"
 #include "support/SuiteFixture.h"
-#include "users/SecurityOverview.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "core/PasswordCodec.h"
+#include "domain/clsUsuario.h"
 #include "support/SuiteFixture.h"
 #include "ui/MessageBox.h"
-#include "users/clsUsuario.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,22 +1,22 @@
 #include "frmPerfiles.h"
 
-#include "EscrituraPerfil.h"
-#include "mdlOperacion.h"
+#include "domain/EscrituraPerfil.h"
+#include "domain/mdlOperacion.h"
 
-#include "app/AppData.h"
+#include "core/Values.h"
 #include "data/DataSource.h"
 #include "data/ErrorDisplay.h"
 #include "data/Query.h"
-#include "data/Values.h"
-#include "reports/engine/GeneraFastReports.h"
-#include "screens/users/frmBusPerfil.h"
+#include "domain/AppData.h"
+#include "domain/clsUsuario.h"
+#include "reports/GeneraFastReports.h"
+#include "screens/pickers/frmBusPerfil.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "ui/UiColor.h"
 #include "ui/UiFont.h"
 #include "ui/WindowOpener.h"
-#include "users/clsUsuario.h"
 
 #include <QHash>
 

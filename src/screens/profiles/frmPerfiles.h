@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/RowArray.h"
+#include "core/RowArray.h"
 #include "ui/Form.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "users/SecurityOverview.h"
+#include "domain/SecurityOverview.h"
 
 #include <QDate>
 #include <QFrame>

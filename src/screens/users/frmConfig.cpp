@@ -1,14 +1,14 @@
 #include "frmConfig.h"
 
-#include "app/AppData.h"
+#include "core/Values.h"
 #include "data/ColumnWidths.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
-#include "data/Values.h"
+#include "domain/AppData.h"
+#include "domain/clsUsuario.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "ui/UiColor.h"
-#include "users/clsUsuario.h"
 
 namespace {
 

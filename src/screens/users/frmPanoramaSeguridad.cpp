@@ -1,10 +1,10 @@
 #include "frmPanoramaSeguridad.h"
 
-#include "SecurityCharts.h"
+#include "reports/SecurityCharts.h"
 
-#include "app/AppData.h"
+#include "core/RowArray.h"
 #include "data/ErrorDisplay.h"
-#include "data/RowArray.h"
+#include "domain/AppData.h"
 #include "reports/OverviewReport.h"
 #include "reports/ReportRun.h"
 #include "reports/engine/frmReportPreview.h"

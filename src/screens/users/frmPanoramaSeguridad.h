@@ -1,7 +1,7 @@
 #pragma once
 
+#include "domain/SecurityOverview.h"
 #include "ui/Form.h"
-#include "users/SecurityOverview.h"
 
 #include <functional>
 

@@ -1,10 +1,10 @@
 #include "frmPortalTrabajador.h"
 
-#include "PickerForm.h"
-#include "frmBusPerfil.h"
+#include "screens/pickers/frmBusPerfil.h"
+#include "ui/PickerForm.h"
 
-#include "screens/profiles/frmBusEmpresas.h"
-#include "screens/profiles/mdlOperacion.h"
+#include "domain/mdlOperacion.h"
+#include "screens/pickers/frmBusEmpresas.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"

@@ -1,14 +1,14 @@
 #include "frmUsuarioDetalle.h"
 
-#include "app/AppData.h"
+#include "core/Values.h"
 #include "data/ColumnWidths.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
-#include "data/Values.h"
+#include "domain/AppData.h"
+#include "domain/clsUsuario.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "ui/UiFont.h"
-#include "users/clsUsuario.h"
 
 #include <QKeyEvent>
 
@@ -184,6 +184,7 @@ void TUsuarioDetalle::CargarDatos()
     txtUsuario->setText(fila.at(1, 1).toString());
     txtDescripcion->setText(fila.at(1, 2).toString());
     const QString clave = m_usuario->DesencriptaPWD(fila.at(1, 3).toString());
+    MessageBox::show(m_usuario->takeFailure());
     txtPassword->setText(clave);
     txtConfirmacion->setText(clave);
     const QDate expira = fechaGuardada(fila.at(1, 4));
@@ -343,7 +344,12 @@ bool TUsuarioDetalle::ValidaPassword()
     const Regla reglas[] = {
         {[this] { return m_usuario->ValidaLongPWD(); },
          "La longitud de la contraseña no es correcta según los requerimientos mínimos."},
-        {[this] { return !m_usuario->ValidaRotacionPWD(); }, "La contraseña ya fue utilizado recientemente."},
+        {[this] {
+             const bool reused = m_usuario->ValidaRotacionPWD();
+             MessageBox::show(m_usuario->takeFailure());
+             return !reused;
+         },
+         "La contraseña ya fue utilizado recientemente."},
         {[this] { return m_usuario->ValidaNumPWD(); },
          "La contraseña no tiene la cantidad mínima requerida de números."},
         {[this] { return ValidaEspeciales(); },

@@ -7,19 +7,20 @@
 #include "frmUsuarioDetalle.h"
 #include "frmVentanaPendiente.h"
 
-#include "app/AppData.h"
-#include "app/Conecta.h"
-#include "app/DatabaseUpdate.h"
-#include "app/IniFile.h"
+#include "core/Values.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
-#include "data/Values.h"
+#include "domain/AppData.h"
+#include "domain/Conecta.h"
+#include "domain/DatabaseUpdate.h"
+#include "domain/IniFile.h"
+#include "domain/clsUsuario.h"
+#include "domain/mdlOperacion.h"
 #include "reports/frmFiltroBitacoraFecha.h"
 #include "reports/frmFiltroBitacoraUsuario.h"
 #include "reports/frmReportes.h"
-#include "screens/profiles/frmBusPerfiles.h"
-#include "screens/profiles/frmPerfiles.h"
-#include "screens/profiles/mdlOperacion.h"
+#include "screens/pickers/ScreenLinks.h"
+#include "screens/pickers/frmBusPerfiles.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
@@ -27,7 +28,6 @@
 #include "ui/UiColor.h"
 #include "ui/UiFont.h"
 #include "ui/WindowOpener.h"
-#include "users/clsUsuario.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -588,12 +588,7 @@ void TUsuarios::BtnPerfilesClick()
 
 void TUsuarios::abrePerfiles(qlonglong idPerfil)
 {
-    TPerfiles perfiles(this);
-    perfiles.ocnx = oCnx;
-    perfiles.objusuario = objUsuario;
-    if (idPerfil != 0 && perfiles.initialize())
-        perfiles.abrePerfil(idPerfil);
-    WindowOpener::openModal(perfiles);
+    ScreenLinks::openProfileEditor(this, oCnx, objUsuario, idPerfil);
 }
 
 void TUsuarios::btnEmpleadosClick()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Notice.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -62,10 +64,11 @@ public:
 
     bool Historial();
     QVariant Vigencia(); // dias_Vigencia; null when there is no policy row
-    // The encoding, protected: a character outside Windows-1252 stops it with a box naming the
-    // failure, and the result is the part encoded before it.
+    // The encoding, protected: a character outside Windows-1252 stops it, the result is the part
+    // encoded before it, and the failure naming it waits in takeFailure() for the window to show.
     QString EncriptaPWD(const QString& texto);
     QString DesencriptaPWD(const QString& texto);
+    Notice takeFailure();
     bool TienePermiso(const QString& sistema, const QString& funcion, const QString& opcion);
     qlonglong ObtenEmpresa();
     // One audit row; the actor is this object's user. `afectado` names the user the action was done
@@ -79,7 +82,7 @@ public:
     static QString unencodableRefusal(const QString& password);
 
     // The same encoding as EncriptaPWD, for the windows that carry their own copy of it.
-    static QString encodeShowingFailure(const QString& texto);
+    static QString encode(const QString& texto, Notice* failure);
 
 private:
     DataSource* source() const;
@@ -90,4 +93,5 @@ private:
     QVariant firstValue(const QString& statement) const;
 
     SourceProvider m_source;
+    Notice m_failure;
 };

@@ -1,10 +1,10 @@
 #include "mdlOperacion.h"
 
-#include "app/AppData.h"
+#include "core/Values.h"
 #include "data/DataSource.h"
 #include "data/ErrorDisplay.h"
 #include "data/Query.h"
-#include "data/Values.h"
+#include "domain/AppData.h"
 
 namespace {
 const QString kGeneral = QStringLiteral(" GENERAL");

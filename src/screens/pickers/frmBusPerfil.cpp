@@ -1,8 +1,8 @@
 #include "frmBusPerfil.h"
 
-#include "app/AppData.h"
+#include "core/Values.h"
 #include "data/Query.h"
-#include "data/Values.h"
+#include "domain/AppData.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/users/PickerForm.h"
+#include "ui/PickerForm.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "DatabaseUpdate.h"
 
 #include "core/Cp1252.h"
+#include "core/Values.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
-#include "data/Values.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,14 +1,15 @@
 #include "clsUsuario.h"
 
 #include "core/PasswordCodec.h"
+#include "core/Values.h"
 #include "data/DataSource.h"
 #include "data/ErrorDisplay.h"
 #include "data/Query.h"
 #include "data/ResultSet.h"
-#include "data/Values.h"
-#include "ui/MessageBox.h"
 
 #include <QTime>
+
+#include <utility>
 
 namespace {
 
@@ -58,19 +59,20 @@ QVariant clsUsuario::firstValue(const QString& statement) const
     return rows.isEmpty() ? QVariant() : rows.at(1, 1);
 }
 
-QString clsUsuario::encodeShowingFailure(const QString& texto)
+QString clsUsuario::encode(const QString& texto, Notice* failure)
 {
     const int bad = PasswordCodec::firstUnencodable(texto);
     if (bad == 0)
         return PasswordCodec::encode(texto);
-    MessageBox::stop(encodingFailure(QStringLiteral("EncriptaPWD"), texto, bad),
-                     QStringLiteral("ERROR EN ENCRIPTACION"));
+    if (failure)
+        *failure = Notice::stop(encodingFailure(QStringLiteral("EncriptaPWD"), texto, bad),
+                                QStringLiteral("ERROR EN ENCRIPTACION"));
     return PasswordCodec::encode(texto.left(bad - 1));
 }
 
 QString clsUsuario::EncriptaPWD(const QString& texto)
 {
-    return encodeShowingFailure(texto);
+    return encode(texto, &m_failure);
 }
 
 QString clsUsuario::DesencriptaPWD(const QString& texto)
@@ -78,9 +80,14 @@ QString clsUsuario::DesencriptaPWD(const QString& texto)
     const int bad = PasswordCodec::firstUnencodable(texto);
     if (bad == 0)
         return PasswordCodec::decode(texto);
-    MessageBox::stop(encodingFailure(QStringLiteral("DesencriptaPWD"), texto, bad),
-                     QStringLiteral("ERROR EN DESENCRIPTAR"));
+    m_failure = Notice::stop(encodingFailure(QStringLiteral("DesencriptaPWD"), texto, bad),
+                             QStringLiteral("ERROR EN DESENCRIPTAR"));
     return PasswordCodec::decode(texto.left(bad - 1));
+}
+
+Notice clsUsuario::takeFailure()
+{
+    return std::exchange(m_failure, Notice());
 }
 
 QString clsUsuario::unencodableRefusal(const QString& password)

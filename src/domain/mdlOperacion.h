@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/RowArray.h"
 #include "data/ResultSet.h"
-#include "data/RowArray.h"
 
 #include <QObject>
 

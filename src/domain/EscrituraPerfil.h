@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/RowArray.h"
 #include "data/DbError.h"
-#include "data/RowArray.h"
 
 #include <QString>
 

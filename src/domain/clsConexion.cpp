@@ -1,13 +1,13 @@
 #include "clsConexion.h"
 
 #include "ConnectionKeys.h"
-#include "ui/MessageBox.h"
 
 clsConexion::clsConexion() = default;
 clsConexion::~clsConexion() = default;
 
 bool clsConexion::Conectar()
 {
+    m_failure = {};
     const ConnectionKeys::Keys keys =
         ConnectionKeys::read(ConnectionKeys::MissingAutowin::WindowsAuthentication);
     m_connectionString = ConnectionStrings::connectionClass(keys.server, keys.database, keys.user,
@@ -19,8 +19,8 @@ bool clsConexion::Conectar()
     if (oOdbc->open(&error))
         return true;
     oOdbc.reset();
-    MessageBox::information(QStringLiteral("Abrir la conexión\n") + error.message,
-                            QStringLiteral("CONEXION NO REALIZADA."));
+    m_failure = Notice::information(QStringLiteral("Abrir la conexión\n") + error.message,
+                                    QStringLiteral("CONEXION NO REALIZADA."));
     return false;
 }
 

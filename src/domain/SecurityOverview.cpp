@@ -1,8 +1,8 @@
 #include "SecurityOverview.h"
 
+#include "core/Values.h"
 #include "data/DataSource.h"
 #include "data/ResultSet.h"
-#include "data/Values.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,8 +1,8 @@
 // The password rules of clsUsuario: length, digits and reuse, judged against the policy row.
 #include "clsUsuario.h"
 
+#include "core/Values.h"
 #include "data/Query.h"
-#include "data/Values.h"
 
 bool clsUsuario::esNumero(const QString& caracter)
 {

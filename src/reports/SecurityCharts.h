@@ -1,6 +1,6 @@
 #pragma once
 
-#include "users/SecurityOverview.h"
+#include "domain/SecurityOverview.h"
 
 #include <QImage>
 #include <QSizeF>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Notice.h"
 #include "data/Connection.h"
 
 #include <memory>
@@ -11,9 +12,10 @@ public:
     clsConexion();
     ~clsConexion();
 
-    // Opens the connection that config.ini names; on failure shows "CONEXION NO REALIZADA." and leaves
-    // nothing behind, so that the next call tries again.
+    // Opens the connection that config.ini names; on failure keeps "CONEXION NO REALIZADA." for the
+    // caller to show (failure()) and leaves nothing behind, so that the next call tries again.
     bool Conectar();
+    Notice failure() const { return m_failure; }
     Connection* Valida();
     Connection* Conexion();
 
@@ -23,4 +25,5 @@ public:
 private:
     std::unique_ptr<Connection> oOdbc;
     QString m_connectionString;
+    Notice m_failure;
 };

@@ -1,13 +1,13 @@
 #include "frmBusPerfiles.h"
 
-#include "app/AppData.h"
+#include "core/Values.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
-#include "data/Values.h"
+#include "domain/AppData.h"
+#include "domain/clsUsuario.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
-#include "users/clsUsuario.h"
 
 namespace {
 const int kColumnaActualizar = 4;
