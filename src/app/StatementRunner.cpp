@@ -1,5 +1,6 @@
 #include "StatementRunner.h"
 
+#include "core/MachineText.h"
 #include "data/DataSource.h"
 #include "data/ErrorDisplay.h"
 #include "domain/Conecta.h"
@@ -18,57 +19,20 @@ QString format(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return QString();
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        return value.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        return dt.toString(dt.time().msec() ? Qt::ISODateWithMs : Qt::ISODate);
-    }
-    case QMetaType::Double:
-        return QString::number(value.toDouble(), 'g', 15);
-    case QMetaType::LongLong:
-        return QString::number(value.toLongLong());
-    default: {
-        // Most cells are texts: taken as they are, without the variant's general conversion.
-        QString s = value.typeId() == QMetaType::QString ? *static_cast<const QString*>(value.constData())
-                                                         : value.toString();
-        if (!s.contains(QLatin1Char('\\')) && !s.contains(QLatin1Char('\t')) &&
-            !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r')))
-            return s;
-        s.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-        s.replace(QLatin1Char('\t'), QLatin1String("\\t"));
-        s.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-        s.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    // Most cells are texts: taken as they are, without the variant's general conversion.
+    QString s = value.typeId() == QMetaType::QString ? *static_cast<const QString*>(value.constData())
+                                                     : MachineText::text(value, MachineText::Form::Iso);
+    if (!s.contains(QLatin1Char('\\')) && !s.contains(QLatin1Char('\t')) && !s.contains(QLatin1Char('\n')) &&
+        !s.contains(QLatin1Char('\r')))
         return s;
-    }
-    }
+    s.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    s.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    s.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    s.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    return s;
 }
 
 namespace {
-
-void appendDigits(std::string& out, int value, int width)
-{
-    char buf[8];
-    for (int i = width - 1; i >= 0; --i, value /= 10)
-        buf[i] = char('0' + value % 10);
-    out.append(buf, width);
-}
-
-// The date as Qt::ISODate writes it, for the years it writes as four digits; false otherwise.
-bool appendIsoDate(std::string& out, qint64 julianDay)
-{
-    int y, m, d;
-    QDate::fromJulianDay(julianDay).getDate(&y, &m, &d);
-    if (y < 1 || y > 9999)
-        return false;
-    appendDigits(out, y, 4);
-    out.push_back('-');
-    appendDigits(out, m, 2);
-    out.push_back('-');
-    appendDigits(out, d, 2);
-    return true;
-}
 
 void appendUtf8(std::string& out, const QString& text)
 {
@@ -133,29 +97,15 @@ void appendFormatted(std::string& out, const RowStore& rows, qsizetype row, int 
         return;
     }
     case Kind::Date:
-        if (appendIsoDate(out, rows.number(row, column)))
+        if (MachineText::appendDate(out, rows.number(row, column)))
             return;
         break;
     case Kind::DateTime: {
         const qint64 v = rows.number(row, column);
         const qint64 day = v >= 0 ? v / 86400000 : (v - 86399999) / 86400000;
-        const int ms = int(v - day * 86400000);
-        const size_t at = out.size();
-        if (!appendIsoDate(out, day)) {
-            out.resize(at);
-            break;
-        }
-        out.push_back('T');
-        appendDigits(out, ms / 3600000, 2);
-        out.push_back(':');
-        appendDigits(out, ms / 60000 % 60, 2);
-        out.push_back(':');
-        appendDigits(out, ms / 1000 % 60, 2);
-        if (ms % 1000) {
-            out.push_back('.');
-            appendDigits(out, ms % 1000, 3);
-        }
-        return;
+        if (MachineText::appendDateTime(out, day, int(v - day * 86400000), MachineText::Form::Iso))
+            return;
+        break;
     }
     case Kind::Latin1: {
         const QAnyStringView t = rows.text(row, column);

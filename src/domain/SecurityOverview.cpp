@@ -1,5 +1,6 @@
 #include "SecurityOverview.h"
 
+#include "core/StoredDateTime.h"
 #include "core/Values.h"
 #include "data/DataSource.h"
 #include "data/ResultSet.h"
@@ -13,13 +14,9 @@ QDate dateOf(const QVariant& v)
 {
     if (v.isNull())
         return {};
-    if (v.metaType().id() == QMetaType::QDate)
-        return v.toDate();
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    const QString text = v.toString().trimmed();
-    QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    return d.isValid() ? d : Values::fromYmd(text.left(8));
+    const QDate d = StoredDateTime::of(v).date();
+    // The server's compact form too, for dates it hands back converted to text.
+    return d.isValid() ? d : Values::fromYmd(v.toString().trimmed().left(8));
 }
 
 } // namespace

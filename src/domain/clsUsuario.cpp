@@ -102,7 +102,7 @@ QString clsUsuario::unencodableRefusal(const QString& password)
 
 bool clsUsuario::Insertar()
 {
-    // A password that cannot be encoded whole is never stored cut short: the box has told why.
+    // A password that cannot be encoded whole is never stored cut short; takeFailure() says why.
     if (!PasswordCodec::canEncode(vPwd)) {
         EncriptaPWD(vPwd);
         return false;

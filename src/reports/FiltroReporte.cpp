@@ -1,5 +1,6 @@
 #include "FiltroReporte.h"
 
+#include "core/DisplayText.h"
 #include "data/ErrorDisplay.h"
 #include "data/Query.h"
 #include "data/Recordset.h"
@@ -87,8 +88,7 @@ QString describe(const QStringList& partes)
 
 QString rango(const QDate& de, const QDate& a)
 {
-    return QStringLiteral("Del %1 al %2")
-        .arg(de.toString(QStringLiteral("dd/MM/yyyy")), a.toString(QStringLiteral("dd/MM/yyyy")));
+    return QStringLiteral("Del %1 al %2").arg(DisplayText::date(de), DisplayText::date(a));
 }
 
 QString eleccion(const QString& etiqueta, bool todos, const QString& clave, const QString& nombre,

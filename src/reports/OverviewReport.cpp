@@ -1,5 +1,6 @@
 #include "OverviewReport.h"
 
+#include "core/DisplayText.h"
 #include "reports/SecurityCharts.h"
 
 #include <memory>
@@ -78,11 +79,6 @@ report::DataSet dataSet(std::shared_ptr<Rows> r)
     return ds;
 }
 
-QString date(const QDate& d)
-{
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
 class Sections
 {
 public:
@@ -103,7 +99,8 @@ public:
     {
         QList<QVariantList> entries;
         for (const auto& p : list)
-            entries << QVariantList{p.usuario, p.descripcion, p.fecha.isValid() ? date(p.fecha) : noDate};
+            entries << QVariantList{p.usuario, p.descripcion,
+                                    p.fecha.isValid() ? DisplayText::date(p.fecha) : noDate};
         add(title, {QStringLiteral("Usuario"), QStringLiteral("Nombre"), dateCaption}, entries);
     }
     QList<QVariantList> rows;
@@ -129,8 +126,8 @@ report::Template layout(const SecurityFigures& f, const QDate& today)
                                 Qt::AlignHCenter);
     title.objects.last().color = kInk;
     title.objects << textObject(0, 11, width, 5,
-                                QStringLiteral("Estado de las cuentas al %1").arg(date(today)), 9, false,
-                                Qt::AlignHCenter);
+                                QStringLiteral("Estado de las cuentas al %1").arg(DisplayText::date(today)),
+                                9, false, Qt::AlignHCenter);
     const QSizeF chart(width, kChartHeight);
     title.objects << picture(18, width, SecurityCharts::statesImage(f, chart, kChartDpi));
     title.objects << picture(18 + kChartHeight + 3, width,

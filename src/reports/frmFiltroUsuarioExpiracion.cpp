@@ -2,6 +2,7 @@
 
 #include "FiltroReporte.h"
 
+#include "core/DisplayText.h"
 #include "data/Query.h"
 #include "domain/mdlOperacion.h"
 #include "reports/engine/ReportFormat.h"
@@ -77,10 +78,10 @@ void TFiltroUsuarioExpiracion::btnGenerarClick()
     // A range leaves users out (the expired ones, by default): the page says which it printed.
     FiltroReporte::genera(
         QStringLiteral("usuarioExpiracion.fr3"), *q,
-        restringido ? FiltroReporte::describe({QStringLiteral("Usuarios que expiran del %1 al %2, inclusive")
-                                                   .arg(dtpDe->date().toString(QStringLiteral("dd/MM/yyyy")),
-                                                        dtpA->date().toString(QStringLiteral("dd/MM/yyyy"))),
-                                               QStringLiteral("Sin fecha de expiración: no incluidos")})
+        restringido ? FiltroReporte::describe(
+                          {QStringLiteral("Usuarios que expiran del %1 al %2, inclusive")
+                               .arg(DisplayText::date(dtpDe->date()), DisplayText::date(dtpA->date())),
+                           QStringLiteral("Sin fecha de expiración: no incluidos")})
                     : QStringLiteral("Todos los usuarios"));
 }
 

@@ -2,6 +2,7 @@
 // and the permission to enter this module.
 #include "ProcSupport.h"
 #include "SuiteRules.h"
+#include "core/StoredDateTime.h"
 
 namespace suitedb::proc {
 
@@ -79,10 +80,7 @@ void validaUsuario(ProcContext& ctx)
         code = 1;
         const QVariant expiry = found.rows.first()[1];
         const QDate today = ctx.now().date();
-        const QDate expires =
-            expiry.metaType().id() == QMetaType::QDate
-                ? expiry.toDate()
-                : QDate::fromString(expiry.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        const QDate expires = StoredDateTime::of(expiry).date();
         if (expires.isValid()) {
             const int warning = rules::Policy::read(ctx).diasAviso;
             if (expires < today)

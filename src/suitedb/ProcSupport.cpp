@@ -2,6 +2,7 @@
 
 #include "SuiteDb.h"
 #include "SuiteRules.h"
+#include "core/StoredDateTime.h"
 
 namespace suitedb::proc {
 
@@ -52,23 +53,6 @@ QString placeholders(qsizetype n)
     return marks.join(QLatin1Char(','));
 }
 
-namespace {
-QDateTime asDateTime(const QVariant& v)
-{
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.metaType().id() == QMetaType::QDate)
-        return v.toDate().startOfDay();
-    const QString s = v.toString().trimmed();
-    QDateTime dt = QDateTime::fromString(s.left(23), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-    if (!dt.isValid())
-        dt = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!dt.isValid())
-        dt = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")).startOfDay();
-    return dt;
-}
-} // namespace
-
 void columnToDate(ResultSet& rs, int column)
 {
     columnToDate(rs.rows, column);
@@ -81,7 +65,7 @@ void columnToDate(RowStore& rows, int column)
             return v;
         if (v.typeId() == QMetaType::QDate)
             return v;
-        const QDateTime dt = asDateTime(v);
+        const QDateTime dt = StoredDateTime::of(v);
         return dt.isValid() ? QVariant(dt.date()) : QVariant();
     });
 }
@@ -96,7 +80,7 @@ void columnToDateTime(RowStore& rows, int column)
     rows.mapColumn(column, [](const QVariant& v) {
         if (v.isNull())
             return v;
-        const QDateTime dt = asDateTime(v);
+        const QDateTime dt = StoredDateTime::of(v);
         return dt.isValid() ? QVariant(dt) : QVariant();
     });
 }

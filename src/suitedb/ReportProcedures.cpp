@@ -3,6 +3,8 @@
 #include "ProcSupport.h"
 #include "SuiteRules.h"
 
+#include "core/StoredSet.h"
+
 #include <QHash>
 
 namespace suitedb::proc {
@@ -196,7 +198,7 @@ void empresasPorUsuario(ProcContext& ctx)
                     QStringLiteral("idPerfil"),      QStringLiteral("perfil"), QStringLiteral("empresa"),
                     QStringLiteral("nombre_empresa")};
     for (const QVariantList& row : held.rows) {
-        QList<qlonglong> members = rules::parseSet(row[5].toString());
+        QList<qlonglong> members = StoredSet::parse(row[5].toString());
         std::sort(members.begin(), members.end());
         for (qlonglong company : members) {
             const auto it = companies.constFind(company);

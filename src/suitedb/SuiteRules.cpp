@@ -1,5 +1,6 @@
 #include "SuiteRules.h"
 
+#include "core/StoredDateTime.h"
 #include "core/Values.h"
 #include "data/embedded/ProcedureRegistry.h"
 
@@ -12,13 +13,16 @@ bool isAdministrator(const QString& user)
 
 QString lockTimeText(const QDateTime& when)
 {
-    return when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return StoredDateTime::secondsText(when);
 }
 
 QDateTime parseLockTime(const QString& text)
 {
-    const QDateTime read =
-        QDateTime::fromString(text.trimmed().left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const StoredDateTime::Reading stored = StoredDateTime::read(text);
+    if (!stored.hasTime)
+        return {};
+    // Kept to the second, as the lock is written.
+    const QDateTime read(stored.date, QTime(stored.time.hour(), stored.time.minute(), stored.time.second()));
     if (!read.isValid())
         return read;
     // The instants that show this wall time are the wall time less the offset in force a day before or a
@@ -36,12 +40,12 @@ QDateTime parseLockTime(const QString& text)
 
 QString dateText(const QDate& date)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
+    return StoredDateTime::dateText(date);
 }
 
 QString dateTimeText(const QDateTime& when)
 {
-    return when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    return StoredDateTime::dateTimeText(when);
 }
 
 std::optional<QDate> parseYmd(const QString& text)
@@ -50,23 +54,6 @@ std::optional<QDate> parseYmd(const QString& text)
     if (!date.isValid())
         return std::nullopt;
     return date;
-}
-
-QList<qlonglong> parseSet(const QString& setText)
-{
-    QString inner = setText.trimmed();
-    if (inner.startsWith(QLatin1Char('{')))
-        inner.remove(0, 1);
-    if (inner.endsWith(QLatin1Char('}')))
-        inner.chop(1);
-    QList<qlonglong> members;
-    for (const QString& part : inner.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const qlonglong n = part.trimmed().toLongLong(&ok);
-        if (ok)
-            members.append(n);
-    }
-    return members;
 }
 
 std::optional<QList<qlonglong>> parseList(const QString& listText)

@@ -40,8 +40,6 @@ QString dateTimeText(const QDateTime& when);
 // A YYYYMMDD argument; nullopt when it is not a real date.
 std::optional<QDate> parseYmd(const QString& text);
 
-// "{1,4,7}" -> 1, 4, 7; members that are not whole numbers are left out.
-QList<qlonglong> parseSet(const QString& setText);
 // "1,4,7" (blanks allowed) -> 1, 4, 7; nullopt when a member is not a whole number.
 std::optional<QList<qlonglong>> parseList(const QString& listText);
 

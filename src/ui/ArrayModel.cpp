@@ -1,6 +1,7 @@
 #include "ArrayModel.h"
 
 #include "Icons.h"
+#include "core/DisplayText.h"
 #include "core/Values.h"
 
 #include <QDate>
@@ -59,40 +60,19 @@ bool ArrayModel::isImageColumn(int column0) const
     return m_imageRules.contains(column0);
 }
 
-namespace {
-bool isNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-} // namespace
-
 QString ArrayModel::format(const QVariant& value, const QString& picture)
 {
     if (value.isNull() || !value.isValid())
         return {};
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
-        return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    }
+        return DisplayText::date(value.toDate());
+    case QMetaType::QDateTime:
+        return DisplayText::dateTime(value.toDateTime());
     default:
         break;
     }
-    if (!picture.isEmpty() && isNumber(value)) {
+    if (!picture.isEmpty() && DisplayText::isNumber(value)) {
         const double d = value.toDouble();
         return Values::picture(qlonglong(std::llround(d)), picture).trimmed();
     }
@@ -138,7 +118,7 @@ QVariant ArrayModel::data(const QModelIndex& index, int role) const
         return name.isEmpty() ? QVariant() : QVariant(Icons::icon(name));
     }
     case Qt::TextAlignmentRole:
-        if (isNumber(value(r, c)))
+        if (DisplayText::isNumber(value(r, c)))
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::UserRole:

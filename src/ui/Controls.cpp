@@ -1,6 +1,7 @@
 #include "Controls.h"
 
 #include "Icons.h"
+#include "core/DisplayText.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -130,7 +131,7 @@ DatePicker::DatePicker(QWidget* parent, const QString& name, const QRect& bounds
     auto* narrow = new NarrowDropDownStyle;
     narrow->setParent(this);
     setStyle(narrow);
-    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    setDisplayFormat(DisplayText::datePattern());
     setDate(QDate::currentDate());
     connect(this, &QDateEdit::dateChanged, this, [this](const QDate& date) {
         if (!m_settingDate)

@@ -1,6 +1,7 @@
 #include "RowFilterProxy.h"
 
 #include "ArrayModel.h"
+#include "core/DisplayText.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -193,10 +194,8 @@ KeyKind kindOf(const ArrayModel& model, int column)
             continue;
         any = true;
         const int t = v.typeId();
-        const bool isNumber = t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double ||
-                              t == QMetaType::UInt || t == QMetaType::ULongLong || t == QMetaType::Float;
         const bool isMoment = t == QMetaType::QDate || t == QMetaType::QDateTime;
-        numbers = numbers && isNumber;
+        numbers = numbers && DisplayText::isNumber(v);
         moments = moments && isMoment;
     }
     if (!any || (!numbers && !moments))

@@ -144,10 +144,10 @@ private slots:
         QVERIFY(c.Conexion() == nullptr);
         QCOMPARE(c.connectionString(), QStringLiteral("provider=SQLOLEDB;OLE DB Services= -2;server=") +
                                            fx.server() + QStringLiteral(";database=AUN_NO;uid=sa;pwd=x;"));
-        const auto boxes = MessageBox::takeShown();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].title, QStringLiteral("CONEXION NO REALIZADA."));
-        QCOMPARE(boxes[0].text.count(QLatin1Char('\n')), 1);
+        QVERIFY(MessageBox::shown().isEmpty()); // the caller shows it
+        QCOMPARE(c.failure().kind, Notice::Information);
+        QCOMPARE(c.failure().title, QStringLiteral("CONEXION NO REALIZADA."));
+        QCOMPARE(c.failure().text.count(QLatin1Char('\n')), 1);
 
         // Once the database exists, the next call connects; the record set reads forward by position.
         QVERIFY(fx.createDatabase(QStringLiteral("AUN_NO")));

@@ -486,6 +486,9 @@ private slots:
                                    << "1260";
         QTest::newRow("code, no format") << QVariant(qlonglong(100001)) << ""
                                          << "100001";
+        // A yes or no prints as the grid shows it, not as the number it converts to.
+        QTest::newRow("boolean, no format") << QVariant(true) << ""
+                                            << "true";
     }
 
     void numbersAPersonReads()

@@ -1,4 +1,3 @@
-#include "app/Startup.h"
 #include "domain/clsUsuario.h"
 #include "domain/mdlOperacion.h"
 #include "reports/engine/frmReportPreview.h"
@@ -1352,7 +1351,6 @@ private slots:
 
     void openedFromTheUsersWindowWithTheSession()
     {
-        Startup::linkWindows();
         TUsuarios usuarios;
         usuarios.objUsuario = session;
         bool seen = false;

@@ -2,6 +2,7 @@
 
 // The seams every window test switches on, and the clean slate each test starts from.
 
+#include "app/Startup.h"
 #include "domain/AppData.h"
 #include "ui/ArrayGrid.h"
 #include "ui/FileDialog.h"
@@ -26,6 +27,8 @@ inline void enter()
     FileDialog::setTestMode(true);
     PrintDialog::setTestMode(true);
     WindowOpener::setTestMode(true);
+    // One half of the administration opens the other's windows as in the program.
+    Startup::linkWindows();
 }
 
 // No box, no window and fresh start-up slots; provider errors become stop boxes as in the program.

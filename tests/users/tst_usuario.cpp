@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(s.count(QStringLiteral("hpwd")), history);
     }
 
-    // Never stored cut short: the box says why and neither the row nor the history is written.
+    // Never stored cut short: the failure says why and neither the row nor the history is written.
     void passwordOutsideTheCodePageIsNotWritten()
     {
         SuiteFixture s;
@@ -176,11 +176,10 @@ private slots:
         auto u = userOn(s);
         fill(*u, QStringLiteral("ANA"), QStringLiteral("Clave#ā2025"));
         QVERIFY(!u->Insertar());
-        auto boxes = MessageBox::takeShown();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].title, QStringLiteral("ERROR EN ENCRIPTACION"));
+        QCOMPARE(u->takeFailure().title, QStringLiteral("ERROR EN ENCRIPTACION"));
         QVERIFY(!u->Modificar());
-        QCOMPARE(MessageBox::takeShown().size(), 1);
+        QCOMPARE(u->takeFailure().title, QStringLiteral("ERROR EN ENCRIPTACION"));
+        QVERIFY(MessageBox::takeShown().isEmpty());
         QCOMPARE(s.count(QStringLiteral("usuarios")), 0);
         QCOMPARE(s.count(QStringLiteral("hpwd")), 0);
     }

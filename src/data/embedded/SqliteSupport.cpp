@@ -2,6 +2,9 @@
 
 #include "EmbeddedEngine.h"
 #include "ProcedureRegistry.h"
+#include "core/StoredDateTime.h"
+
+#include "core/ServerName.h"
 
 #include <QRegularExpression>
 #include <sqlite3.h>
@@ -44,19 +47,12 @@ int slowCompare(const QString& a, const QString& b)
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
-int trimmedLength(const char* p, int n)
-{
-    while (n > 0 && p[n - 1] == ' ')
-        --n;
-    return n;
-}
-
 int collate(void*, int n1, const void* v1, int n2, const void* v2)
 {
     const char* p1 = static_cast<const char*>(v1);
     const char* p2 = static_cast<const char*>(v2);
-    n1 = trimmedLength(p1, n1);
-    n2 = trimmedLength(p2, n2);
+    n1 = ServerName::significantLength(p1, n1);
+    n2 = ServerName::significantLength(p2, n2);
     const int n = std::min(n1, n2);
     for (int i = 0; i < n; ++i) {
         const unsigned char a = p1[i], b = p2[i];
@@ -100,11 +96,7 @@ void fnLen(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
-    QString s = textArg(argv[0]);
-    int n = int(s.size());
-    while (n > 0 && s[n - 1] == QLatin1Char(' '))
-        --n;
-    sqlite3_result_int(ctx, n);
+    sqlite3_result_int(ctx, int(ServerName::significantLength(textArg(argv[0]))));
 }
 
 void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -500,36 +492,17 @@ QString storedDateText(const QString& text, bool withTime)
 
 QString canonicalDateTime(const QDate& d, const QTime& t)
 {
-    // Written by hand for the years of four digits: the date triggers write one per stored row.
-    if (!d.isValid() || !t.isValid())
-        return {};
-    if (d.year() < 1000 || d.year() > 9999)
-        return d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-               t.toString(QStringLiteral("HH:mm:ss.zzz"));
-    QString text(23, Qt::Uninitialized);
-    const int fields[][2] = {{d.year(), 4},   {d.month(), 2},  {d.day(), 2}, {t.hour(), 2},
-                             {t.minute(), 2}, {t.second(), 2}, {t.msec(), 3}};
-    const char16_t before[] = u"\0-- ::.";
-    QChar* out = text.data();
-    for (int f = 0; f < 7; ++f) {
-        if (f > 0)
-            *out++ = QChar(before[f]);
-        int value = fields[f][0];
-        for (int i = fields[f][1] - 1; i >= 0; --i, value /= 10)
-            out[i] = QChar(char16_t(u'0' + value % 10));
-        out += fields[f][1];
-    }
-    return text;
+    return StoredDateTime::dateTimeText(d, t);
 }
 
 QString canonicalDateTime(const QDateTime& value)
 {
-    return canonicalDateTime(value.date(), value.time());
+    return StoredDateTime::dateTimeText(value);
 }
 
 QString canonicalDate(const QDate& value)
 {
-    return value.toString(QStringLiteral("yyyy-MM-dd"));
+    return StoredDateTime::dateText(value);
 }
 
 void configureLibrary()

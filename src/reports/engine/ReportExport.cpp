@@ -2,6 +2,8 @@
 
 #include "ReportRenderer.h"
 #include "ReportTemplate.h"
+#include "core/DisplayText.h"
+#include "core/MachineText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -39,40 +41,10 @@ QString cannotWrite(const QString& path, const QString& why)
     return QStringLiteral("No se puede escribir el archivo %1: %2").arg(QDir::toNativeSeparators(path), why);
 }
 
-bool isNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
+// Texts in the form spreadsheets read dates and date-times in.
 QString plain(const QVariant& v)
 {
-    if (!v.isValid() || v.isNull())
-        return QString();
-    switch (v.typeId()) {
-    case QMetaType::QDate:
-        return v.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
-    case QMetaType::QTime:
-        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(v.toDouble(), 'g', 15);
-    default:
-        return v.toString();
-    }
+    return MachineText::text(v, MachineText::Form::Spreadsheet);
 }
 
 QString headerOf(const QString& field, const Captions& captions)
@@ -311,7 +283,7 @@ bool xlsx(const DataSet& data, const QString& path, QString* error, const Progre
                                   dt.time().minute(), dt.time().second() + dt.time().msec() / 1000.0};
                 const bool hasTime = v.typeId() == QMetaType::QDateTime && dt.time() != QTime(0, 0);
                 lxw.worksheet_write_datetime(sheet, row, col, &when, hasTime ? dateTime : date);
-            } else if (isNumber(v)) {
+            } else if (DisplayText::isNumber(v)) {
                 const bool whole = v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
                 lxw.worksheet_write_number(sheet, row, col, v.toDouble(), whole ? nullptr : decimal);
             } else {

@@ -1,5 +1,7 @@
 #include "ReportFormat.h"
 
+#include "core/DisplayText.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -64,26 +66,6 @@ QDateTime fromText(const QString& text)
     return QDateTime(date, time);
 }
 
-bool isNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
-namespace {
-
 // Commas every three digits of the whole part, whatever the locale data of the Qt at hand would do
 // with four-digit numbers.
 QString groupDigits(QString text)
@@ -135,10 +117,9 @@ QString value(const QVariant& v, const QString& format)
             const QDateTime dt = dateTimeOf(v);
             if (dt.isValid()) {
                 const QString pattern = !arg.isEmpty()                  ? arg
-                                        : kind == QLatin1String("date") ? QStringLiteral("dd/MM/yyyy")
-                                        : kind == QLatin1String("time")
-                                            ? QStringLiteral("HH:mm:ss")
-                                            : QStringLiteral("dd/MM/yyyy HH:mm:ss");
+                                        : kind == QLatin1String("date") ? DisplayText::datePattern()
+                                        : kind == QLatin1String("time") ? DisplayText::timePattern()
+                                                                        : DisplayText::dateTimePattern();
                 return dt.toString(pattern);
             }
         }
@@ -154,19 +135,16 @@ QString value(const QVariant& v, const QString& format)
     }
     switch (v.typeId()) {
     case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
-                                        : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    }
+        return DisplayText::date(v.toDate());
+    case QMetaType::QDateTime:
+        return DisplayText::dateTime(v.toDateTime());
     case QMetaType::QTime:
-        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+        return DisplayText::time(v.toTime());
     case QMetaType::Double:
     case QMetaType::Float:
         return QString::number(v.toDouble(), 'f', 2);
     default:
-        return isNumber(v) ? QString::number(v.toLongLong()) : v.toString();
+        return DisplayText::isNumber(v) ? QString::number(v.toLongLong()) : v.toString();
     }
 }
 

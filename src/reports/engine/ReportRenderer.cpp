@@ -2,6 +2,7 @@
 
 #include "PictureSource.h"
 #include "ReportFormat.h"
+#include "core/DisplayText.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -194,8 +195,8 @@ Renderer::Renderer(const Template& t, const DataSet& data, const QList<Variable>
         for (const Object& o : data->objects)
             m_dataBandGrows |= o.kind == ObjectKind::Text && o.wrap;
     const QDateTime now = QDateTime::currentDateTime();
-    m_today = now.toString(QStringLiteral("dd/MM/yyyy"));
-    m_now = now.toString(QStringLiteral("HH:mm:ss"));
+    m_today = DisplayText::date(now.date());
+    m_now = DisplayText::time(now.time());
 }
 
 Renderer::~Renderer() = default;

@@ -16,6 +16,7 @@ class EditField;
 class EscrituraPerfil;
 class GroupBox;
 class ImageButton;
+class ProfileStore;
 class Query;
 class Label;
 class RadioButton;
@@ -24,6 +25,9 @@ class TabFolder;
 // The profile editor: finds, creates, changes and deletes the permission profiles of the suite's
 // systems and grants each its functions and options (written at once), companies, payroll types,
 // reports and cost centres (each tab written with its own "Guardar").
+// Its sources: the controls (frmPerfilesControles.cpp), the profile row (frmPerfiles.cpp), the functions
+// and options tab (frmPerfilesFunciones.cpp), the scope tabs (frmPerfilesAlcances.cpp); what it reads and
+// writes is ProfileStore's.
 class TPerfiles : public Form
 {
     Q_OBJECT
@@ -204,6 +208,7 @@ private:
     };
 
     DataSource* ds() const;
+    ProfileStore store() const;
     QString sistemaActual() const;
     void seleccionaSistema(const QString& nombre);
     void aplicaSistemaDelPerfil(const QString& nombre, const QString& actualizar, const QString& sueldo);
@@ -221,7 +226,6 @@ private:
     // Whether the filter now differs from the one last chosen (which it then becomes).
     bool filtroCambiado(Alcance alcance);
     void cambiaFiltro(Alcance alcance);
-    void marcaTodo(ArrayGrid* grid, bool marca);
     // A scope tab's "Marcar todas": every row shown takes the box's state.
     void marcaTodas(ArrayGrid* grid, CheckBox* casilla, Alcance alcance);
     void alterna(ArrayGrid* grid, int row, int column, Alcance alcance);
@@ -234,6 +238,10 @@ private:
     using Sentencias = std::function<bool(EscrituraPerfil&, QStringList*)>;
     void guardaAlcance(Alcance alcance, const QString& cargar, const Sentencias& sentencias,
                        const QString& guardado, const QString& bitacora);
+    // The functions grid and the options of function "A", for the system in hand.
+    void cargaFunciones();
+    // False (and "Debe seleccionar un perfil." shown) when no profile is in hand.
+    bool conPerfil();
     bool escribeFunciones(const std::function<bool(EscrituraPerfil&)>& cuerpo);
     void reconstruyeFunciones();
     void bitacora(const char* opcion);
@@ -241,8 +249,6 @@ private:
     bool elegirPerfil(QString* vClave, QString* vNombre);
     void imprime(Query& consulta);
 
-    QString setMarcado(ArrayGrid* grid, int column, const QString& nines) const;
-    static bool marcado(const QVariant& mark);
     void marcaFila(ArrayGrid* grid, int row, bool concedido);
     static void instalaImagenes(ArrayGrid* grid, const QString& noConcedido);
     int filaFuncion(const QString& funcion) const;

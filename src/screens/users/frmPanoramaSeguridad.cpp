@@ -2,6 +2,7 @@
 
 #include "reports/SecurityCharts.h"
 
+#include "core/DisplayText.h"
 #include "core/RowArray.h"
 #include "data/ErrorDisplay.h"
 #include "domain/AppData.h"
@@ -25,8 +26,7 @@ RowArray peopleRows(const QList<SecurityFigures::Person>& people, const QString&
 {
     QList<QVariantList> rows;
     for (const auto& p : people)
-        rows.append({p.usuario, p.descripcion,
-                     p.fecha.isValid() ? p.fecha.toString(QStringLiteral("dd/MM/yyyy")) : noDate});
+        rows.append({p.usuario, p.descripcion, p.fecha.isValid() ? DisplayText::date(p.fecha) : noDate});
     return RowArray(rows);
 }
 

@@ -408,8 +408,12 @@ bool TUsuarioDetalle::guarda()
             MessageBox::information(QStringLiteral("Ese usuario ya existe"));
             return false;
         }
-        // A refused insert has shown why; the window stays with what was typed.
-        if (!m_usuario->Insertar() || !m_usuario->Existe(nombre))
+        // A refused insert says why; the window stays with what was typed.
+        if (!m_usuario->Insertar()) {
+            MessageBox::show(m_usuario->takeFailure());
+            return false;
+        }
+        if (!m_usuario->Existe(nombre))
             return false;
         if (objUsuario)
             objUsuario->Bitacora(QStringLiteral("B"), QStringLiteral("B1"), nombre.trimmed());
@@ -421,8 +425,10 @@ bool TUsuarioDetalle::guarda()
         reject();
         return false;
     }
-    if (!m_usuario->Modificar())
+    if (!m_usuario->Modificar()) {
+        MessageBox::show(m_usuario->takeFailure());
         return false;
+    }
     if (objUsuario)
         objUsuario->Bitacora(QStringLiteral("B"), QStringLiteral("B2"), nombre.trimmed());
     return true;
