@@ -366,7 +366,7 @@ private slots:
         f->btnCargar->click();
         QVERIFY(onRows.acted);
         QCOMPARE(during, 1);
-        QCOMPARE(column(f->arreglo, 5), QStringList{QStringLiteral("Reporte expiracion")});
+        QCOMPARE(WindowTests::heldColumn(f->arreglo, 5), QStringList{QStringLiteral("Reporte expiracion")});
     }
 
     // No rows: the by-date window empties its grid, the by-user window keeps what it showed.
