@@ -1,23 +1,14 @@
 #include "domain/IniFile.h"
 #include "domain/LoginDecision.h"
 #include "domain/clsUsuario.h"
+#include "support/LoginTexts.h"
 #include "support/SuiteFixture.h"
 
 #include <QTest>
 
 namespace {
 
-const QString incorrecto = QStringLiteral("El usuario o la contraseña no son correctos.");
-const QString desactivado = QStringLiteral(
-    "El usuario se encuentra desactivado.  Revisar con el administrador del módulo de Usuarios.");
-const QString bloqueadoAhora = QStringLiteral("El usuario ha sido bloqueado por exceder el número límite de "
-                                              "intentos permitidos. Intentarlo mas tarde.");
-const QString bloqueado = QStringLiteral("El usuario se encuentra bloqueado. Intentarlo mas tarde.");
-const QString sinPermiso = QStringLiteral("El usuario no tiene permiso de entrar al módulo de Usuarios");
-const QString expirado = QStringLiteral(
-    "La vigencia del usuario ha expirado.  Revisar con el administrador del módulo de Usuarios.");
-const QString porExpirar =
-    QStringLiteral("El usuario está por expirar.  Revisar con el administrador del módulo de Usuarios.");
+using namespace LoginTexts;
 const QString ok = QStringLiteral("Clave#1");
 
 QStringList texts(const QList<Notice>& notices)
