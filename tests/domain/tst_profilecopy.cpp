@@ -58,9 +58,12 @@ class TestProfileCopy : public QObject
     {
         const QString n = QString::number(id);
         Scopes out;
-        out.header = column("select sistema, actualizar, sueldo, ifnull(portalTrabajador, '-') from perfiles "
-                            "where idPerfil=" +
-                            n);
+        for (const QVariant& v : s.rows("select sistema, actualizar, sueldo, ifnull(portalTrabajador, '-') "
+                                        "from perfiles where idPerfil=" +
+                                        n)
+                                     .rows()
+                                     .value(0))
+            out.header << v.toString().trimmed();
         out.functions =
             column("select funcion, opcion from perfil_funcion where idPerfil=" + n + " order by 1, 2");
         out.companies = s.scalar("select empresas from perfiles where idPerfil=" + n).toString();
@@ -191,6 +194,7 @@ private slots:
                 .toString(),
             "Copia " + system);
 
+        QCOMPARE(before.header.size(), 4);
         Scopes expected = before;
         expected.header[3] = portal;
         if (!reports)
@@ -201,7 +205,7 @@ private slots:
         QCOMPARE(scopes(from), before);
 
         QList<QStringList> rows;
-        for (const QStringList& a : audit)
+        for (const QString& a : audit)
             rows << QStringList{"A", a, "", "ADMINISTRADOR", "US"};
         QCOMPARE(s.audit(), rows);
     }
