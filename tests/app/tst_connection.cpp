@@ -5,6 +5,7 @@
 #include "domain/IniFile.h"
 #include "domain/clsConexion.h"
 #include "support/EmbeddedFixture.h"
+#include "support/OverDriver.h"
 #include "ui/MessageBox.h"
 
 #include <QApplication>
@@ -138,6 +139,7 @@ private slots:
 
     void connectionClassFailsThenRetries()
     {
+        ZV_SKIP_OVER_DRIVER("an invented login");
         EmbeddedFixture fx;
         fx.writeConfig(QStringLiteral("AUN_NO"), QStringLiteral("AUTOWIN=.f.\nID=sa\nPWD=x\n"));
         clsConexion c;
@@ -172,6 +174,7 @@ private slots:
 
     void connectionClassMissingAutowinMeansWindowsAuthentication()
     {
+        ZV_SKIP_OVER_DRIVER("Windows authentication");
         EmbeddedFixture fx;
         fx.writeConfig(QStringLiteral("X"));
         clsConexion c;

@@ -1,6 +1,7 @@
 #include "support/EmbeddedFixture.h"
 
 #include "core/Values.h"
+#include "data/NulLiterals.h"
 #include "data/Query.h"
 #include "data/embedded/EmbeddedEngine.h"
 
@@ -576,6 +577,42 @@ private slots:
         const ResultSet rs = run(QStringLiteral("select texto from notas"));
         QCOMPARE(rs.rows.size(), 1);
         QCOMPARE(rs.rows[0][0].toString(), value);
+    }
+
+    // A text holding U+0000 reaches a server through FreeTDS as a binary constant (NulLiterals); the
+    // engine behind the test front-end must read it as the text SQL Server converts it to, in a value
+    // stored, a comparison and a procedure's argument.
+    void binaryConstantsReadAsTheirText_data()
+    {
+        QTest::addColumn<QString>("value");
+        const QChar nul(0);
+        QTest::newRow("NUL inside") << QStringLiteral("Tz") + nul + QStringLiteral("pm|,9");
+        QTest::newRow("only NUL") << QString(nul);
+        QTest::newRow("code page letters and quote")
+            << QStringLiteral("Peña '€'") + nul + QString(QChar(0x2030));
+        QTest::newRow("upper half bytes") << nul + QString::fromUtf16(u"\u00FF\u00FE\u0081\u00A0") + nul;
+    }
+    void binaryConstantsReadAsTheirText()
+    {
+        QFETCH(QString, value);
+        const auto sent = [](const QString& statement) {
+            const auto text = NulLiterals::asBinaryConstants(statement);
+            return text ? *text : QString();
+        };
+        const QString literal = Sql::quote(value);
+        QVERIFY(sent(literal).startsWith(QLatin1String("0x")));
+        DbError e;
+        run(sent(QStringLiteral("insert into notas (texto) values (%1)").arg(literal)), &e);
+        QVERIFY2(!e.isSet(), qPrintable(e.message));
+        QCOMPARE(run(QStringLiteral("select texto from notas")).rows.value(0).value(0).toString(), value);
+        QCOMPARE(run(sent(QStringLiteral("select count(*) from notas where texto = %1").arg(literal)))
+                     .rows.value(0)
+                     .value(0)
+                     .toInt(),
+                 1);
+        const ResultSet echoed = run(sent(QStringLiteral("exec zvEco 1, %1").arg(literal)), &e);
+        QVERIFY2(!e.isSet(), qPrintable(e.message));
+        QCOMPARE(echoed.rows.value(0).value(1).toString(), value);
     }
 
     void errorsNameTheObject_data()

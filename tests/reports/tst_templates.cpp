@@ -26,7 +26,7 @@ private slots:
         SuiteFixture db;
         QVERIFY(db.ready);
         Query q;
-        q.oDataSource = db.setup.get();
+        q.oDataSource = db.program();
         q.cSelect = statement;
         q.lOpen = true;
         QVERIFY(q.Create());

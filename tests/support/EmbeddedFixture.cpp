@@ -2,6 +2,7 @@
 
 #include "data/ConnectionTarget.h"
 #include "data/embedded/EmbeddedEngine.h"
+#include "support/OverDriver.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -9,10 +10,14 @@
 EmbeddedFixture::EmbeddedFixture() : m_previousDir(QDir::currentPath())
 {
     QDir().mkpath(folder());
+    if (OverDriver::active())
+        OverDriver::enterFolder(folder());
 }
 
 EmbeddedFixture::~EmbeddedFixture()
 {
+    if (OverDriver::active())
+        OverDriver::leaveFolder(folder());
     QDir::setCurrent(m_previousDir);
 }
 
@@ -35,7 +40,11 @@ void EmbeddedFixture::writeConfig(const QString& database, const QString& extra)
     QFile f(workDir() + QStringLiteral("/config.ini"));
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     QTextStream out(&f);
-    out << "[CONFIG]\nSERVER=" << server() << "\nBD=" << database << "\n" << extra;
+    // Over the driver, the program logs in to the front-end serving this folder; `extra` still wins.
+    if (OverDriver::active())
+        out << OverDriver::config(database) << extra;
+    else
+        out << "[CONFIG]\nSERVER=" << server() << "\nBD=" << database << "\n" << extra;
     f.close();
     QDir::setCurrent(workDir());
 }

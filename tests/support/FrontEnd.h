@@ -1,13 +1,14 @@
 #pragma once
 
 // The SQL Server front-end on the embedded engine (tests/tds/frontend), started for one test process
-// on a folder of embedded databases: the program's statements reach it through FreeTDS. Only tests
-// built with ZV_TDS_FRONTEND (the "odbc" area) can start it.
+// on a folder of embedded databases: the program's statements reach it through FreeTDS. Tests built
+// with ZV_TDS_FRONTEND (the "odbc" area) know where it is; the others learn it from ZV_OVER_DRIVER.
 
 #include "data/ConnectionTarget.h"
 #include "data/DataSource.h"
 #include "data/OdbcEngine.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -25,8 +26,10 @@ public:
     FrontEnd(const FrontEnd&) = delete;
     FrontEnd& operator=(const FrontEnd&) = delete;
 
-    // Starts it on `folder`; false (and why in `why`) when it did not say its port in time.
-    bool start(const QString& folder, QString* why)
+    // Starts it on `folder`; false (and why in `why`) when it did not say its port in time. With a
+    // `control` socket, the front-end asks there for its folder at each log-in and its clock at each
+    // batch (`folder` is then "-").
+    bool start(const QString& folder, QString* why, const QString& control = QString())
     {
         // A FreeTDS configuration of our own, so that nothing of the machine's applies.
         QFile conf(m_dir.filePath(QStringLiteral("freetds.conf")));
@@ -40,16 +43,22 @@ public:
         qputenv("TDSVER", "7.4");
 #ifdef ZV_TDS_FRONTEND
         m_process.setProgram(QStringLiteral(ZV_TDS_FRONTEND));
+#else
+        m_process.setProgram(qEnvironmentVariable("ZV_OVER_DRIVER"));
 #endif
-        m_process.setArguments({folder, kLogin, kPassword});
+        QStringList arguments{folder, kLogin, kPassword};
+        if (!control.isEmpty())
+            arguments << control;
+        m_process.setArguments(arguments);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
         if (!m_process.waitForStarted(10000)) {
             *why = m_process.errorString();
             return false;
         }
+        QDeadlineTimer deadline(10000);
         while (!m_process.canReadLine())
-            if (!m_process.waitForReadyRead(10000)) {
+            if (!m_process.waitForReadyRead(int(deadline.remainingTime()))) {
                 *why = QStringLiteral("no port announced");
                 return false;
             }

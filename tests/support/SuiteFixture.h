@@ -14,6 +14,7 @@
 #include "suitedb/SuiteDb.h"
 #include "support/EmbeddedFixture.h"
 #include "support/ObservedEngine.h"
+#include "support/OverDriver.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -65,11 +66,25 @@ public:
         }
         return m_published.get();
     }
-    // Puts the observer in front of a data source of the program (a window's own).
+    // A data source of the program's own, observed and not published (over the driver, through FreeTDS).
+    DataSource* program()
+    {
+        if (!m_program) {
+            m_program = std::make_unique<DataSource>();
+            observe(m_program.get());
+        }
+        return m_program.get();
+    }
+    // Puts the observer in front of a data source of the program (a window's own); over the driver,
+    // the data source goes through FreeTDS to the front-end.
     void observe(DataSource* source)
     {
-        source->useEngine(std::make_unique<ObservedEngine>(
-            std::make_unique<EmbeddedEngine>(fx.folder(), m_database), &log));
+        std::unique_ptr<Engine> engine;
+        if (OverDriver::active())
+            engine = OverDriver::engine(m_database);
+        else
+            engine = std::make_unique<EmbeddedEngine>(fx.folder(), m_database);
+        source->useEngine(std::make_unique<ObservedEngine>(std::move(engine), &log));
         source->setConnected(true);
     }
 
@@ -267,6 +282,7 @@ private:
     QString m_database;
     std::unique_ptr<EmbeddedEngine> m_engine;
     std::unique_ptr<DataSource> m_published;
+    std::unique_ptr<DataSource> m_program;
     bool m_clock = false;
     inline static QDateTime s_now;
 };

@@ -88,7 +88,7 @@ private slots:
 
         SecurityFigures f;
         DbError error;
-        QVERIFY2(SecurityOverview(s.setup.get(), today).read(&f, &error), qPrintable(error.message));
+        QVERIFY2(SecurityOverview(s.program(), today).read(&f, &error), qPrintable(error.message));
 
         QStringList week, month, locked, dormant;
         int expected[4] = {0, 0, 0, 0};
@@ -125,7 +125,7 @@ private slots:
 
         // The main window's cheap read after log-in finds the same users needing attention.
         SecurityFigures attention;
-        QVERIFY(SecurityOverview(s.setup.get(), today).readAttention(&attention, &error));
+        QVERIFY(SecurityOverview(s.program(), today).readAttention(&attention, &error));
         QCOMPARE(names(attention.lockedUsers), sorted(locked));
         QCOMPARE(sorted(names(attention.expiringWeek)), sorted(week));
         QVERIFY(attention.needsAttention());
@@ -157,7 +157,7 @@ private slots:
                                                    .toString(QStringLiteral("yyyyMMdd hh:mm:ss"))))));
         SecurityFigures f;
         DbError error;
-        QVERIFY2(SecurityOverview(s.setup.get(), today).read(&f, &error), qPrintable(error.message));
+        QVERIFY2(SecurityOverview(s.program(), today).read(&f, &error), qPrintable(error.message));
         QCOMPARE(f.attemptDays.size(), 90);
         QCOMPARE(f.attempts.size(), 90);
         QCOMPARE(f.attemptDays.first(), today.addDays(-89));
@@ -184,7 +184,7 @@ private slots:
             QStringLiteral("update perfiles set portalTrabajador = 1 where idPerfil = %1").arg(portal)));
         SecurityFigures f;
         DbError error;
-        QVERIFY2(SecurityOverview(s.setup.get(), today).read(&f, &error), qPrintable(error.message));
+        QVERIFY2(SecurityOverview(s.program(), today).read(&f, &error), qPrintable(error.message));
         QCOMPARE(f.unusedProfiles.size(), 1);
         QCOMPARE(f.unusedProfiles.first().idPerfil, unused);
         QCOMPARE(f.unusedProfiles.first().descripcion, QStringLiteral("CONTABILIDAD"));
@@ -199,7 +199,7 @@ private slots:
         QVERIFY(s.exec(QStringLiteral("drop table registro_equipos")));
         SecurityFigures f;
         DbError error;
-        QVERIFY(!SecurityOverview(s.setup.get(), today).read(&f, &error));
+        QVERIFY(!SecurityOverview(s.program(), today).read(&f, &error));
         QVERIFY(error.isSet());
     }
 };

@@ -1,10 +1,17 @@
 #include "TsqlLexer.h"
 
+#include "core/Cp1252.h"
+
 #include <array>
 
 namespace embedded {
 
 namespace {
+bool isHexDigit(QChar c)
+{
+    return c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
 bool isIdentStart(QChar c)
 {
     return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('#');
@@ -102,6 +109,20 @@ bool tokenize(const QString& text, QList<Token>* tokens, QString* error, int* co
             t.kind = string ? Token::String : Token::Identifier;
             t.value = value;
             t.national = national;
+            i = j;
+        } else if (c == QLatin1Char('0') && i + 1 < n &&
+                   (text[i + 1] == QLatin1Char('x') || text[i + 1] == QLatin1Char('X'))) {
+            // A binary constant (how a text holding U+0000 travels through FreeTDS): the program puts
+            // them only into character values, so it stands for the text SQL Server converts it to,
+            // its bytes read in the suite's code page. An odd digit count has a leading zero implied.
+            int j = i + 2;
+            while (j < n && isHexDigit(text[j]))
+                ++j;
+            QString digits = text.mid(i + 2, j - i - 2);
+            if (digits.size() % 2)
+                digits.prepend(QLatin1Char('0'));
+            t.kind = Token::String;
+            t.value = Cp1252::decode(QByteArray::fromHex(digits.toLatin1()));
             i = j;
         } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && text[i + 1].isDigit())) {
             int j = i;

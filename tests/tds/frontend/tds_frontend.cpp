@@ -1,10 +1,13 @@
 // A SQL Server front-end for tests: speaks TDS 7.4 on a loopback port and runs what it is sent on the
 // embedded engine, so that the program's statements can travel through a real ODBC driver.
 //
-//   tds_frontend <folder> <login> <password>
+//   tds_frontend <folder> <login> <password> [<questions socket>]
 //
 // The first line on standard output is "PORT <n>". The database named at log-in is the file of that
-// name in <folder>. The program ends when its standard input closes (the test that started it ended).
+// name in <folder>. With a questions socket (a Unix socket the test process serves), the folder is
+// asked there at each log-in and the clock behind getdate() before each batch: a test that fixes
+// its own clock fixes ours. The program ends when its standard input closes (the test that started
+// it ended).
 
 #include "ColumnTypes.h"
 #include "TdsReply.h"
@@ -17,8 +20,10 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <sqlite3.h>
@@ -40,8 +45,40 @@ constexpr int kPacketSize = 4096;
 
 struct Settings
 {
-    QString folder, login, password;
+    QString folder, login, password, questions;
 };
+
+// One answer of the test process (a line), or nothing when it does not answer within five seconds.
+std::optional<QByteArray> ask(const QString& socketPath, char question)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return std::nullopt;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = socketPath.toLocal8Bit();
+    std::copy_n(name.constData(), std::min<size_t>(size_t(name.size()), sizeof address.sun_path - 1),
+                address.sun_path);
+    const timeval wait{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    QByteArray answer;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, &question, 1, MSG_NOSIGNAL) == 1) {
+        char buffer[1024];
+        ssize_t got;
+        while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+            answer.append(buffer, got);
+    }
+    ::close(fd);
+    if (!answer.endsWith('\n'))
+        return std::nullopt;
+    answer.chop(1);
+    return answer;
+}
+
+// The clock of the batch this thread runs: the test process's, or ours when it is not valid.
+thread_local QDateTime t_batchClock;
 
 // The embedded engine's connections share caches without locks of their own: one statement at a time.
 std::mutex& engineLock()
@@ -54,7 +91,11 @@ std::mutex& engineLock()
 class Wire
 {
 public:
-    explicit Wire(int fd) : m_fd(fd) {}
+    explicit Wire(int fd) : m_fd(fd)
+    {
+        const int on = 1;
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
     int fd() const { return m_fd; }
     ~Wire() { ::close(m_fd); }
 
@@ -88,7 +129,9 @@ public:
             const bool last = at + n >= payload.size();
             char header[8] = {char(kReply), char(last ? 1 : 0), 0, 0, 0, 0x34, char(id++), 0};
             qToBigEndian<quint16>(quint16(n + 8), header + 2);
-            if (!all(header, 8) || !all(payload.constData() + at, n))
+            // One write per packet: a header sent alone waits for the client's delayed ACK.
+            const QByteArray packet = QByteArray(header, 8) + payload.mid(at, n);
+            if (!all(packet.constData(), packet.size()))
                 return false;
             at += n;
         } while (at < payload.size());
@@ -289,10 +332,14 @@ private:
     bool logIn(const QByteArray& payload)
     {
         const Login login = readLogin(payload);
+        m_folder = m_settings.folder;
+        if (!m_settings.questions.isEmpty())
+            m_folder = QString::fromUtf8(ask(m_settings.questions, 'F').value_or(QByteArray()));
         TdsReply r;
         const QString database = login.database.isEmpty() ? QStringLiteral("master") : login.database;
-        const bool known = database.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0 ||
-                           !EmbeddedEngine::databaseFile(m_settings.folder, database).isEmpty();
+        const bool known =
+            !m_folder.isEmpty() && (database.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0 ||
+                                    !EmbeddedEngine::databaseFile(m_folder, database).isEmpty());
         const QString failed = QStringLiteral("Login failed for user '%1'.").arg(login.user);
         if (login.user != m_settings.login || login.password != m_settings.password) {
             r.error(18456, 1, 14, failed);
@@ -311,7 +358,7 @@ private:
         }
         {
             std::lock_guard lock(engineLock());
-            m_engine = std::make_unique<EmbeddedEngine>(m_settings.folder, database);
+            m_engine = std::make_unique<EmbeddedEngine>(m_folder, database);
             DbError error;
             if (!m_engine->open(&error)) {
                 m_engine.reset();
@@ -344,6 +391,13 @@ private:
         const QByteArray text = payload.mid(headers);
         const QString statement =
             QString::fromUtf16(reinterpret_cast<const char16_t*>(text.constData()), text.size() / 2);
+        t_batchClock = QDateTime();
+        if (!m_settings.questions.isEmpty()) {
+            bool known = false;
+            const qint64 ms = ask(m_settings.questions, 'T').value_or(QByteArray()).toLongLong(&known);
+            if (known)
+                t_batchClock = QDateTime::fromMSecsSinceEpoch(ms);
+        }
         ResultSet result;
         DbError error;
         bool ok = false;
@@ -392,6 +446,7 @@ private:
 
     Wire m_wire;
     const Settings& m_settings;
+    QString m_folder;
     std::unique_ptr<EmbeddedEngine> m_engine;
     ColumnTypes m_types;
 };
@@ -401,13 +456,16 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: tds_frontend <folder> <login> <password>\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: tds_frontend <folder> <login> <password> [<questions socket>]\n");
         return 2;
     }
     static const Settings settings{QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
-                                   QString::fromLocal8Bit(argv[3])};
+                                   QString::fromLocal8Bit(argv[3]),
+                                   argc == 5 ? QString::fromLocal8Bit(argv[4]) : QString()};
     suitedb::registerProcedures();
+    EmbeddedEngine::setClock(
+        [] { return t_batchClock.isValid() ? t_batchClock : QDateTime::currentDateTime(); });
 
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
