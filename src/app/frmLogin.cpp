@@ -1,9 +1,7 @@
 #include "frmLogin.h"
 
 #include "Startup.h"
-#include "core/Values.h"
 #include "data/DataSource.h"
-#include "data/Query.h"
 #include "domain/AppData.h"
 #include "domain/Conecta.h"
 #include "domain/IniFile.h"
@@ -20,29 +18,6 @@ namespace {
 
 const QString kConfig = QStringLiteral("CONFIG");
 const QString kVariables = QStringLiteral("VARIABLES");
-// This module's code within the suite.
-const QString kModule = QStringLiteral("'US'");
-
-namespace msg {
-const QString sinUsuario = QStringLiteral("Debe indicar un usuario.");
-const QString sinClave = QStringLiteral("Debe indicar su clave.");
-const QString desactivado = QStringLiteral(
-    "El usuario se encuentra desactivado.  Revisar con el administrador del módulo de Usuarios.");
-const QString bloqueadoAhora = QStringLiteral("El usuario ha sido bloqueado por exceder el número límite de "
-                                              "intentos permitidos. Intentarlo mas tarde.");
-const QString bloqueado = QStringLiteral("El usuario se encuentra bloqueado. Intentarlo mas tarde.");
-const QString incorrecto = QStringLiteral("El usuario o la contraseña no son correctos.");
-const QString sinPermiso = QStringLiteral("El usuario no tiene permiso de entrar al módulo de Usuarios");
-const QString expirado = QStringLiteral(
-    "La vigencia del usuario ha expirado.  Revisar con el administrador del módulo de Usuarios.");
-const QString porExpirar =
-    QStringLiteral("El usuario está por expirar.  Revisar con el administrador del módulo de Usuarios.");
-} // namespace msg
-
-qlonglong code(const RowArray& rows, int column)
-{
-    return rows.isEmpty() ? 0 : rows.at(1, column).toLongLong();
-}
 
 } // namespace
 
@@ -151,28 +126,23 @@ QString TLogin::EncriptaPWD(const QString& texto)
     return encoded;
 }
 
+LoginDecision TLogin::decision() const
+{
+    return LoginDecision([] { return AppData::dataSource(); });
+}
+
+bool TLogin::follow(const LoginDecision::Verdict& verdict)
+{
+    for (const Notice& notice : verdict.notices)
+        MessageBox::show(notice);
+    return verdict.passes;
+}
+
 bool TLogin::ValidaDatos()
 {
-    if (txtUsuario->text().isEmpty()) {
-        MessageBox::information(msg::sinUsuario);
-        return false;
-    }
-    if (txtPassword->text().isEmpty()) {
-        MessageBox::information(msg::sinClave);
-        return false;
-    }
-    // A password the suite cannot store cannot be the right one; say so instead of altering it.
-    const QString refusal = clsUsuario::unencodableRefusal(txtPassword->text());
-    if (!refusal.isEmpty()) {
-        MessageBox::information(refusal);
-        return false;
-    }
-    // Nor is a name config.ini cannot remember (a pasted line break would write keys of its own).
-    if (const QString why = IniFile::refusal(QStringLiteral("Usuario"), txtUsuario->text()); !why.isEmpty()) {
-        MessageBox::information(why);
-        return false;
-    }
-    return true;
+    const Notice refusal = LoginDecision::checkEntries(txtUsuario->text(), txtPassword->text());
+    MessageBox::show(refusal);
+    return !refusal.isSet();
 }
 
 void TLogin::btnEntrarClick()
@@ -185,108 +155,25 @@ void TLogin::btnEntrarClick()
 
 bool TLogin::UsuariosTemporalRegistro()
 {
-    bool result = false;
-    const QString user = txtUsuario->text();
-    const QString encoded = EncriptaPWD(txtPassword->text());
-    const RowArray rows = Query::rows(
-        AppData::dataSource(), QStringLiteral(" exec usuariosRevisaIntentos ") + Sql::quote(user) +
-                                   QLatin1Char(',') + Sql::quote(encoded) + QLatin1Char(',') + kModule);
-    const qlonglong validity = code(rows, 1);
-    const qlonglong lock = code(rows, 2);
-
-    // Independent tests: a user can be told more than one thing.
-    if (validity == 2) {
-        MessageBox::information(msg::desactivado);
-        result = false;
-    }
-    if (lock == 5) {
-        MessageBox::information(msg::bloqueadoAhora);
-        result = false;
-    }
-    if (lock == 9) {
-        MessageBox::information(msg::bloqueado);
-        result = false;
-    }
-    if (lock == 1 && validity == 1) {
-        result = true;
-        // Clearing the failed attempts belongs to the log-in: when it fails (the data source has shown
-        // why), nobody enters.
-        if (DataSource* ds = AppData::dataSource())
-            result = ds->Execute(QStringLiteral("exec usuariosEliminaTemporalUsuarios ") +
-                                 Sql::quote(user.trimmed()) + QLatin1Char(',') + kModule);
-    }
-    if (lock == 1 && validity == 0) {
-        MessageBox::information(msg::incorrecto);
-        result = false;
-    }
-    return result;
-}
-
-TLogin::Permission TLogin::permissionToEnter()
-{
-    Query query;
-    query.oDataSource = AppData::dataSource();
-    query.cProcess = QStringLiteral(" GENERAL");
-    query.cSelect = QStringLiteral(" usuariosPermisoModuloUsuario ") + Sql::quote(txtUsuario->text());
-    query.lOpen = true;
-    // A check that could not be made lets nobody in; the data source has shown why.
-    if (!query.Create())
-        return Permission::Failed;
-    if (query.RecCount() > 0) {
-        const QVariant first = query.GetRows().at(1, 1);
-        bool number = false;
-        if (!first.isNull() && first.toDouble(&number) == 0 && number)
-            return Permission::Refused;
-    }
-    return Permission::Granted;
+    return follow(decision().checkAttempts(txtUsuario->text(), txtPassword->text()));
 }
 
 bool TLogin::TienePermisosModuloUsuarios()
 {
-    return permissionToEnter() == Permission::Granted;
+    return decision().accessToModule(txtUsuario->text()) == LoginDecision::Access::Granted;
 }
 
 bool TLogin::ExisteUsuario()
 {
     const QString user = txtUsuario->text();
-    const QString encoded = EncriptaPWD(txtPassword->text());
     objUsuario->SetUsuario(user);
     objUsuario->SetPwd(txtPassword->text());
     // Remembered before the verdict: the next start offers the last name typed.
     IniFile::config().write(kVariables, QStringLiteral("Usuario"), user);
-
-    const RowArray rows =
-        Query::rows(AppData::dataSource(), QStringLiteral(" exec usuariosValidaUsuario ") + Sql::quote(user) +
-                                               QLatin1Char(',') + Sql::quote(encoded));
-    const qlonglong validity = code(rows, 1);
-
-    switch (permissionToEnter()) {
-    case Permission::Refused:
-        MessageBox::information(msg::sinPermiso);
+    if (!follow(decision().checkEntry(user, txtPassword->text())))
         return false;
-    case Permission::Failed:
-        return false;
-    case Permission::Granted:
-        break;
-    }
-
-    switch (validity) {
-    case 1:
-        enter();
-        return true;
-    case 3:
-        MessageBox::information(msg::porExpirar);
-        enter();
-        return true;
-    case 2:
-        MessageBox::information(msg::expirado);
-        return false;
-    case 0:
-        MessageBox::information(msg::incorrecto);
-        return false;
-    default:
-        return false;
-    }
+    enter();
+    return true;
 }
 
 void TLogin::enter()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/LoginDecision.h"
 #include "ui/Form.h"
 
 #include <memory>
@@ -14,7 +15,7 @@ class PictureBox;
 
 // The first window: connects to the configured company database, brings it up to date, and lets a user
 // of the suite in. Attempts, locks, validity and the permission to enter are the server procedures'
-// verdicts; the window turns their codes into messages.
+// verdicts; LoginDecision tells what they mean, the window shows it and lets the user in.
 class TLogin : public Form
 {
     Q_OBJECT
@@ -55,7 +56,8 @@ protected:
     void FormInitialize() override;
 
 private:
-    enum class Permission { Granted, Refused, Failed };
-    Permission permissionToEnter();
+    LoginDecision decision() const;
+    // Shows the verdict's notices in order; whether the log-in goes on.
+    static bool follow(const LoginDecision::Verdict& verdict);
     void enter();
 };

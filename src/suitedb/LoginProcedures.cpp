@@ -2,11 +2,17 @@
 // and the permission to enter this module.
 #include "ProcSupport.h"
 #include "SuiteRules.h"
+#include "core/LoginCodes.h"
 #include "core/StoredDateTime.h"
 
 namespace suitedb::proc {
 
 namespace {
+
+using LoginCodes::Attempt;
+using LoginCodes::Lock;
+using LoginCodes::Validity;
+using LoginCodes::wire;
 
 ResultSet oneRow(const QStringList& columns, const QVariantList& values)
 {
@@ -16,16 +22,15 @@ ResultSet oneRow(const QStringList& columns, const QVariantList& values)
     return rs;
 }
 
-// Validity: 0 wrong user or password, 1 right, 2 deactivated. Lock state: 1 not locked, 5 locked by this
-// attempt, 9 locked earlier and still locked.
+// The password's verdict (a deactivated user is told so whatever the password) and the lock state.
 void revisaIntentos(ProcContext& ctx)
 {
     const QString user = ctx.text(0);
     const QString encoded = ctx.text(1);
     const QString system = ctx.text(2).trimmed();
     const QStringList columns{QStringLiteral("validez"), QStringLiteral("bloqueo")};
-    auto answer = [&](int validity, int lock) {
-        ctx.setResult(oneRow(columns, {qlonglong(validity), qlonglong(lock)}));
+    auto answer = [&](Attempt attempt, Lock lock) {
+        ctx.setResult(oneRow(columns, {wire(attempt), wire(lock)}));
     };
 
     const ResultSet found = ctx.select(
@@ -33,22 +38,23 @@ void revisaIntentos(ProcContext& ctx)
                        " WHERE usuario = ?"),
         {user});
     if (found.rows.isEmpty())
-        return answer(0, 1);
+        return answer(Attempt::Wrong, Lock::Free);
     const QVariantList& row = found.rows.first();
     const QString key = row[0].toString();
     const bool deactivated = row[2].toLongLong() == 0;
+    auto verdict = [deactivated](Attempt attempt) { return deactivated ? Attempt::Deactivated : attempt; };
     const rules::Policy policy = rules::Policy::read(ctx);
     const QDateTime now = ctx.now();
 
     if (row[3].toString().trimmed() == QLatin1String(rules::lockedMark)) {
         if (!lockIsOver(row[4].toString(), policy.tiempoDeBloqueo, now))
-            return answer(deactivated ? 2 : 0, 9);
+            return answer(verdict(Attempt::Wrong), Lock::StillLocked);
         unlockUser(ctx, key);
     }
 
     // Passwords compare exactly: the encoded form keeps letter case.
     if (row[1].toString() == encoded)
-        return answer(deactivated ? 2 : 1, 1);
+        return answer(verdict(Attempt::Right), Lock::Free);
 
     ctx.exec(QStringLiteral(
                  "INSERT OR IGNORE INTO usuariosTemporal (usuario, sistema, intentos) VALUES (?, ?, 0)"),
@@ -65,31 +71,31 @@ void revisaIntentos(ProcContext& ctx)
         ctx.exec(QStringLiteral(
                      "UPDATE usuarios SET bloqueadoPorIntentos = ?, horaDeBloqueo = ? WHERE usuario = ?"),
                  {QString::fromLatin1(rules::lockedMark), rules::lockTimeText(now), key});
-        return answer(deactivated ? 2 : 0, 5);
+        return answer(verdict(Attempt::Wrong), Lock::LockedNow);
     }
-    answer(deactivated ? 2 : 0, 1);
+    answer(verdict(Attempt::Wrong), Lock::Free);
 }
 
-// 0 wrong user or password, 2 expired, 3 expires within the warning days, 1 valid.
+// Expiring: within the policy's warning days.
 void validaUsuario(ProcContext& ctx)
 {
     const ResultSet found = ctx.select(
         QStringLiteral("SELECT password, expiracion FROM usuarios WHERE usuario = ?"), {ctx.text(0)});
-    int code = 0;
+    Validity code = Validity::Wrong;
     if (!found.rows.isEmpty() && found.rows.first()[0].toString() == ctx.text(1)) {
-        code = 1;
+        code = Validity::Valid;
         const QVariant expiry = found.rows.first()[1];
         const QDate today = ctx.now().date();
         const QDate expires = StoredDateTime::of(expiry).date();
         if (expires.isValid()) {
             const int warning = rules::Policy::read(ctx).diasAviso;
             if (expires < today)
-                code = 2;
+                code = Validity::Expired;
             else if (warning > 0 && today.daysTo(expires) <= warning)
-                code = 3;
+                code = Validity::Expiring;
         }
     }
-    ctx.setResult(oneRow({QStringLiteral("resultado")}, {qlonglong(code)}));
+    ctx.setResult(oneRow({QStringLiteral("resultado")}, {wire(code)}));
 }
 
 void permisoModuloUsuario(ProcContext& ctx)
@@ -99,7 +105,9 @@ void permisoModuloUsuario(ProcContext& ctx)
                        " JOIN perfil_funcion pf ON pf.idPerfil = p.idPerfil"
                        " WHERE pu.usuario = ? AND p.sistema = ? LIMIT 1"),
         {ctx.text(0), QString::fromLatin1(rules::moduleSystem)});
-    ctx.setResult(oneRow({QStringLiteral("permiso")}, {qlonglong(any.isNull() ? 0 : 1)}));
+    ctx.setResult(
+        oneRow({QStringLiteral("permiso")},
+               {wire(any.isNull() ? LoginCodes::Permission::Refused : LoginCodes::Permission::Granted)}));
 }
 
 void eliminaTemporal(ProcContext& ctx)

@@ -96,9 +96,7 @@ int administrator(const QString& name, int count)
     if (portal.txtIdPerfil->text().trimmed().toLongLong() != portalProfile)
         return 104;
     auto saw = [&](const QString& what, int i, const QStringList& expected) {
-        QStringList texts;
-        for (const MessageBox::Shown& b : MessageBox::takeShown())
-            texts << b.text;
+        const QStringList texts = WindowTests::texts(MessageBox::takeShown());
         if (texts != expected) {
             ++failures;
             std::fprintf(stderr, "%s: %s %d: %s\n", qPrintable(name), qPrintable(what), i,

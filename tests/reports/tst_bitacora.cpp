@@ -94,14 +94,6 @@ class TestBitacora : public QObject
         return w;
     }
 
-    static QStringList column(const ArrayGrid* grid, int col)
-    {
-        QStringList out;
-        for (int r = 1; r <= grid->array().count(); ++r)
-            out << grid->array().at(r, col).toString();
-        return out;
-    }
-
 private slots:
     void initTestCase() { WindowTests::enter(); }
     void init()
@@ -128,7 +120,7 @@ private slots:
         QVERIFY(w.initialize());
         QCOMPARE(s->log.take(), QStringList{" Select empresa, nombre_empresa  from empresas"});
         QCOMPARE(w.windowTitle(), QStringLiteral("Bitacora por Fecha"));
-        QCOMPARE(column(w.arrayEmpresas, 1), (QStringList{"7", "12"}));
+        QCOMPARE(WindowTests::heldColumn(w.arrayEmpresas, 1), (QStringList{"7", "12"}));
         QVERIFY(w.optTodos->isChecked());
         QCOMPARE(w.dtpDe->date(), QDate::currentDate());
         const QList<GridColumn> c = w.arreglo->columns();
@@ -174,7 +166,8 @@ private slots:
         selectRow(w->arrayEmpresas, QStringLiteral("7"));
         w->btnCargar->click();
         QCOMPARE(s->log.take(), QStringList{" exec reporteBitacoraPorFecha      7,'20260101','20260228'"});
-        QCOMPARE(column(w->arreglo, 5), (QStringList{"Alta de JPEREZ", "Pago de aguinaldo"}));
+        QCOMPARE(WindowTests::heldColumn(w->arreglo, 5),
+                 (QStringList{"Alta de JPEREZ", "Pago de aguinaldo"}));
         QCOMPARE(boxes(), QStringList{kTerminada});
 
         // A from date after the to date goes as it is; nothing matches.
@@ -289,7 +282,7 @@ private slots:
         w->btnConsultar->click();
         QCOMPARE(s->log.take(),
                  QStringList{" exec reporteBitacoraPorUsuario 'TODOS','NM','P','20260101','20260228'"});
-        QCOMPARE(column(w->arreglo, 5), QStringList{"Pago de aguinaldo"});
+        QCOMPARE(WindowTests::heldColumn(w->arreglo, 5), QStringList{"Pago de aguinaldo"});
 
         w->optTodosS->click();
         QVERIFY(!w->grupofuncion->isEnabled());

@@ -1,9 +1,9 @@
 #include "frmBusPerfiles.h"
 
-#include "core/Values.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
 #include "domain/AppData.h"
+#include "domain/UserAdmin.h"
 #include "domain/clsUsuario.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
@@ -67,50 +67,17 @@ void TBusPerfiles::CargaDatos()
 
 bool TBusPerfiles::Existe(bool* fallo)
 {
+    const UserAdmin::Holding tiene = UserAdmin([this] { return fuente(); })
+                                         .holding(vId, arrayPerfiles->GetValue(1).toLongLong(),
+                                                  arrayPerfiles->GetValue(kColumnaSistema).toString());
     if (fallo)
-        *fallo = false;
-    DataSource* ds = fuente();
-    const QString usuario = Sql::escape(vId.trimmed());
-    const QString primera = QStringLiteral(" Select idPerfil from perfil_usuarios where idperfil=") +
-                            Values::picture8(arrayPerfiles->GetValue(1).toLongLong()) +
-                            QStringLiteral(" and usuario='") + usuario + QLatin1Char('\'');
-    const QString segunda =
-        QStringLiteral(" Select idPerfil from perfil_usuarios where  usuario='") + usuario +
-        QStringLiteral("' and idperfil in (select idperfil from perfiles where sistema='") +
-        Sql::escape(arrayPerfiles->GetValue(kColumnaSistema).toString()) + QStringLiteral("')");
-    for (const QString& sentencia : {primera, segunda}) {
-        ResultSet filas;
-        DbError error;
-        if (!ds || !ds->runQuietly(sentencia, &filas, &error)) {
-            // Not knowing is no answer: the caller refuses rather than risk a second profile.
-            if (fallo)
-                *fallo = true;
-            return false;
-        }
-        if (!filas.rows.isEmpty())
-            return true;
-    }
-    return false;
+        *fallo = tiene == UserAdmin::Holding::Unknown;
+    return tiene == UserAdmin::Holding::Held;
 }
 
 bool TBusPerfiles::asigna(qlonglong idPerfil)
 {
-    DataSource* ds = fuente();
-    if (!ds || !objUsuario)
-        return false;
-    ResultSet ignorado;
-    DbError error;
-    auto corre = [&](const QString& sentencia) { return ds->runQuietly(sentencia, &ignorado, &error); };
-    if (!corre(QStringLiteral("BEGIN TRAN")))
-        return false;
-    const bool hecho =
-        corre(QStringLiteral(" insert into perfil_usuarios values (") + Values::picture9(idPerfil) +
-              QStringLiteral(", '") + Sql::escape(vId) + QStringLiteral("')")) &&
-        objUsuario->BitacoraQuietly(QStringLiteral("B"), QStringLiteral("B4"), vId.trimmed()) &&
-        corre(QStringLiteral("COMMIT"));
-    if (!hecho)
-        corre(QStringLiteral("ROLLBACK"));
-    return hecho;
+    return objUsuario && UserAdmin([this] { return fuente(); }).assign(vId, idPerfil, *objUsuario);
 }
 
 void TBusPerfiles::btnAceptarClick()

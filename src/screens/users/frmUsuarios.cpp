@@ -14,6 +14,7 @@
 #include "domain/Conecta.h"
 #include "domain/DatabaseUpdate.h"
 #include "domain/IniFile.h"
+#include "domain/UserAdmin.h"
 #include "domain/clsUsuario.h"
 #include "domain/mdlOperacion.h"
 #include "reports/frmFiltroBitacoraFecha.h"
@@ -51,6 +52,11 @@ const QStringList kScriptsRetirados{
 DataSource* shared()
 {
     return AppData::dataSource();
+}
+
+UserAdmin administra()
+{
+    return UserAdmin(&shared);
 }
 
 ImageButton* flatButton(QWidget* parent, const QString& name, const QString& image, const QRect& bounds)
@@ -473,19 +479,14 @@ void TUsuarios::btnEliminarUsuarioClick()
     objUsuario->Bitacora(QStringLiteral("B"), QStringLiteral("B3"), usuario.trimmed());
 }
 
-void TUsuarios::cambiaEstado(const QString& pregunta, const QString& procedimiento, const QString& hecho)
+void TUsuarios::cambiaEstado(const QString& pregunta, UserAdmin::Change cambio, const QString& hecho)
 {
     if (arrayEmpleados->currentRow() == 0)
         return;
     const QString usuario = usuarioActual();
     if (!MessageBox::yesNo(pregunta.arg(usuario)))
         return;
-    ResultSet ignored;
-    DbError error;
-    DataSource* ds = shared();
-    if (!ds ||
-        !ds->runQuietly(QStringLiteral(" exec ") + procedimiento + QLatin1Char(' ') + Sql::quote(usuario),
-                        &ignored, &error)) {
+    if (!administra().change(cambio, usuario)) {
         MessageBox::information(QStringLiteral("El cambio no pudo realizarse"));
         return;
     }
@@ -496,13 +497,13 @@ void TUsuarios::cambiaEstado(const QString& pregunta, const QString& procedimien
 void TUsuarios::btnDesactivarClick()
 {
     cambiaEstado(QStringLiteral(" \rSeguro que desea desactivar al usuario '%1'"),
-                 QStringLiteral("usuariosDesactivar"), QStringLiteral("Usuario Desactivado"));
+                 UserAdmin::Change::Deactivate, QStringLiteral("Usuario Desactivado"));
 }
 
 void TUsuarios::btnActivarUsuarioClick()
 {
-    cambiaEstado(QStringLiteral("\r¿Seguro que desea activar al usuario: '%1'?"),
-                 QStringLiteral("usuariosActivar"), QStringLiteral("Usuario Activado"));
+    cambiaEstado(QStringLiteral("\r¿Seguro que desea activar al usuario: '%1'?"), UserAdmin::Change::Activate,
+                 QStringLiteral("Usuario Activado"));
 }
 
 void TUsuarios::btnDesbloqueaClick()
@@ -510,7 +511,7 @@ void TUsuarios::btnDesbloqueaClick()
     cambiaEstado(
         QStringLiteral("El usuario fue bloqueado por llegar al límite de intentos fallidos de registro.\r"
                        "¿Seguro que desea desbloquear al usuario '%1'?"),
-        QStringLiteral("usuariosDesbloquear"), QStringLiteral("Usuario Desbloqueado"));
+        UserAdmin::Change::Unlock, QStringLiteral("Usuario Desbloqueado"));
 }
 
 void TUsuarios::btnVerificarTiempoClick()
@@ -555,13 +556,7 @@ void TUsuarios::EliminaPerfil()
     const QString nombreMostrado = arrayEmpleados->GetValue(1).toString().toUpper();
     const QString descripcion = arrayPerfiles->GetValue(3).toString().toUpper();
     const qlonglong idPerfil = arrayPerfiles->GetValue(2).toLongLong();
-    ResultSet ignored;
-    DbError error;
-    DataSource* ds = shared();
-    if (!ds || !ds->runQuietly(QStringLiteral(" Delete from perfil_usuarios where idPerfil= ") +
-                                   Values::picture8(idPerfil) + QStringLiteral("  and usuario= ") +
-                                   Sql::quote(usuario),
-                               &ignored, &error)) {
+    if (!administra().remove(usuario, idPerfil)) {
         MessageBox::information(QStringLiteral("El perfil ") + descripcion +
                                 QStringLiteral(" no pudo ser eliminado. "));
         return;

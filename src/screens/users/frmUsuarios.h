@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/UserAdmin.h"
 #include "ui/Form.h"
 
 #include <memory>
@@ -126,8 +127,8 @@ private:
     void recarga();
     void actualizaAcciones();
     QString usuarioActual() const; // column 1 of the current row, trimmed
-    // A state change of the current user through one procedure, confirmed first.
-    void cambiaEstado(const QString& pregunta, const QString& procedimiento, const QString& hecho);
+    // A state change of the current user, confirmed first.
+    void cambiaEstado(const QString& pregunta, UserAdmin::Change cambio, const QString& hecho);
     // A window of a later version: it opens as the real one will, and says it is not here yet.
     void abrePendiente(const QString& ventana, const QString& vId = QString());
     std::unique_ptr<clsUsuario> usuarioObjetivo(const QString& nombre) const;

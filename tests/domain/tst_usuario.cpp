@@ -1,7 +1,6 @@
 #include "core/PasswordCodec.h"
 #include "domain/clsUsuario.h"
 #include "support/SuiteFixture.h"
-#include "ui/MessageBox.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -31,13 +30,11 @@ class TestUsuario : public QObject
         u.SethoraDeBloqueo(QStringLiteral("19000101"));
     }
 
+    // The provider errors the data layer shows, as a window would show them.
+    ErrorCapture shown;
+
 private slots:
-    void initTestCase()
-    {
-        MessageBox::setTestMode(true);
-        MessageBox::installDataErrorHandler();
-    }
-    void init() { MessageBox::clear(); }
+    void init() { shown.errors.clear(); }
 
     // The texts the suite's modules and its SQL Server expect, byte for byte; text values quoted. A user
     // row and its history row are one transaction.
@@ -111,7 +108,7 @@ private slots:
         else if (operation == QLatin1String("Vigencia"))
             u->Vigencia();
         QTEST(s.log.take(), "expected");
-        QCOMPARE(MessageBox::shown().size(), 0);
+        QCOMPARE(shown.errors.size(), 0);
     }
 
     // Values with quotes, semicolons and comment marks are stored as typed, and nothing else runs.
@@ -129,7 +126,7 @@ private slots:
         QCOMPARE(row.at(1, 1).toString(), QStringLiteral("x'); delete from usuarios; --"));
         QCOMPARE(u->DesencriptaPWD(row.at(1, 2).toString()), QStringLiteral("it's;--x"));
         QCOMPARE(s.count(QStringLiteral("hpwd")), 1);
-        QCOMPARE(MessageBox::shown().size(), 0);
+        QCOMPARE(shown.errors.size(), 0);
     }
 
     void modificarRewritesPasswordAndAlwaysAddsHistory()
@@ -161,9 +158,7 @@ private slots:
         auto u = userOn(s);
         fill(*u, QStringLiteral("ANA"), QStringLiteral("Clave#2025"));
         QVERIFY(!u->Insertar());
-        const auto boxes = MessageBox::takeShown();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].kind, MessageBox::Stop);
+        QCOMPARE(shown.errors.size(), 1);
         QCOMPARE(s.count(QStringLiteral("usuarios")), 1);
         QCOMPARE(s.count(QStringLiteral("hpwd")), history);
     }
@@ -176,10 +171,12 @@ private slots:
         auto u = userOn(s);
         fill(*u, QStringLiteral("ANA"), QStringLiteral("Clave#ā2025"));
         QVERIFY(!u->Insertar());
-        QCOMPARE(u->takeFailure().title, QStringLiteral("ERROR EN ENCRIPTACION"));
+        const Notice failure = u->takeFailure();
+        QCOMPARE(failure.kind, Notice::Stop);
+        QCOMPARE(failure.title, QStringLiteral("ERROR EN ENCRIPTACION"));
         QVERIFY(!u->Modificar());
         QCOMPARE(u->takeFailure().title, QStringLiteral("ERROR EN ENCRIPTACION"));
-        QVERIFY(MessageBox::takeShown().isEmpty());
+        QCOMPARE(shown.errors.size(), 0);
         QCOMPARE(s.count(QStringLiteral("usuarios")), 0);
         QCOMPARE(s.count(QStringLiteral("hpwd")), 0);
     }
@@ -202,7 +199,7 @@ private slots:
         QVERIFY(s.addUser(QStringLiteral("ANA"), QStringLiteral("x")));
         auto u = userOn(s);
         QTEST(u->Existe(name), "found");
-        QCOMPARE(MessageBox::shown().size(), 0);
+        QCOMPARE(shown.errors.size(), 0);
     }
 
     void borrarRemovesTheUser()
@@ -321,5 +318,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUsuario)
+QTEST_GUILESS_MAIN(TestUsuario)
 #include "tst_usuario.moc"

@@ -2,7 +2,6 @@
 #include "core/PasswordCodec.h"
 #include "domain/clsUsuario.h"
 #include "support/SuiteFixture.h"
-#include "ui/MessageBox.h"
 
 #include <QTest>
 
@@ -32,13 +31,11 @@ class TestPassword : public QObject
         return u;
     }
 
+    // The provider errors the data layer shows, as a window would show them.
+    ErrorCapture shown;
+
 private slots:
-    void initTestCase()
-    {
-        MessageBox::setTestMode(true);
-        MessageBox::installDataErrorHandler();
-    }
-    void init() { MessageBox::clear(); }
+    void init() { shown.errors.clear(); }
 
     void encoding_data()
     {
@@ -91,7 +88,7 @@ private slots:
                 const QVariant stored =
                     s.scalar(QStringLiteral("select password from usuarios where usuario = '%1'").arg(user));
                 QCOMPARE(u.DesencriptaPWD(stored.toString()), clear.mid(piece, 32));
-                MessageBox::clear();
+                shown.errors.clear();
             }
         }
     }
@@ -251,9 +248,9 @@ private slots:
                            .arg(Sql::quote(PasswordCodec::encode(QStringLiteral("vieja1"))))));
         clsUsuario u = userOn(s, QStringLiteral("vieja1"), QStringLiteral("O'HARA"));
         QVERIFY(u.ValidaRotacionPWD());
-        QCOMPARE(MessageBox::shown().size(), 0);
+        QCOMPARE(shown.errors.size(), 0);
     }
 };
 
-QTEST_MAIN(TestPassword)
+QTEST_GUILESS_MAIN(TestPassword)
 #include "tst_password.moc"
