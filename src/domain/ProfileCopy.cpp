@@ -1,6 +1,7 @@
 #include "ProfileCopy.h"
 
 #include "EscrituraPerfil.h"
+#include "LoginDecision.h"
 #include "ProfileMarks.h"
 #include "ProfileStore.h"
 #include "clsUsuario.h"
@@ -108,12 +109,11 @@ ProfileCopy::Outcome ProfileCopy::copy(qlonglong sourceProfile, const QString& d
         out.notice = Notice::information(kRequeridos, QString());
         return out;
     }
-    const std::optional<bool> permitted = m_actor.PermisoModuloUsuarios(&out.error);
-    if (!permitted) {
-        out.notice = Notice::stop(out.error.message, QString());
-        return out;
-    }
-    if (!*permitted) {
+    // The editor's buttons have no permission of their own: whoever may use the users module may use them.
+    const auto access = LoginDecision([this] { return m_source; }).accessToModule(m_actor.GetUsuario());
+    if (access == LoginDecision::Access::Failed)
+        return out; // the data source has shown why
+    if (access == LoginDecision::Access::Refused) {
         out.notice = Notice::information(kSinPermiso, QString());
         return out;
     }

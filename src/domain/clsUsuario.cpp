@@ -187,24 +187,6 @@ bool clsUsuario::BitacoraQuietly(const QString& funcion, const QString& opcion, 
     return ds && ds->runQuietly(bitacoraStatement(funcion, opcion, afectado), &none, &error);
 }
 
-std::optional<bool> clsUsuario::PermisoModuloUsuarios(DbError* error)
-{
-    DataSource* ds = source();
-    ResultSet result;
-    if (!ds) {
-        *error = {QStringLiteral("No hay conexión con la base de datos."), -1};
-        return std::nullopt;
-    }
-    if (!ds->runQuietly(QStringLiteral(" usuariosPermisoModuloUsuario ") + q(GetUsuario()), &result, error))
-        return std::nullopt;
-    // Only a stored 0 refuses; no row, or anything else, lets the user in.
-    if (result.rows.isEmpty())
-        return true;
-    const QVariant first = result.rows.cell(0, 0);
-    bool number = false;
-    return first.isNull() || first.toDouble(&number) != 0 || !number;
-}
-
 bool clsUsuario::Existe(const QString& nombre)
 {
     return !Query::rows(source(), QStringLiteral(" Select usuario from usuarios where usuario=") + q(nombre))

@@ -6,10 +6,8 @@
 #include <QVariant>
 
 #include <functional>
-#include <optional>
 
 class DataSource;
-struct DbError;
 class QObject;
 
 // One user of the suite: the fields of its row of `usuarios`, the writing of that row, of the password
@@ -81,9 +79,6 @@ public:
     // The statement of that row, for a caller that runs it inside its own transaction.
     QString bitacoraStatement(const QString& funcion, const QString& opcion,
                               const QString& afectado = QString());
-    // Whether the user may use the users module, as the log-in asks it: false when the database says 0;
-    // nullopt when it could not be asked (`error` tells why).
-    std::optional<bool> PermisoModuloUsuarios(DbError* error);
 
     // The windows' refusal of a typed password that cannot be stored: the message to show, or an
     // empty text when every character has its Windows-1252 byte.
