@@ -18,7 +18,7 @@ public:
     struct Outcome
     {
         qlonglong profile = 0; // the new profile's number; 0 when nothing was written
-        Notice notice;         // why not, as the editor would say it
+        Notice notice;         // why not, as the editor would say it (unset: the data source has shown it)
         DbError error;         // the statement failure behind it, when there was one
         bool done() const { return profile > 0; }
     };

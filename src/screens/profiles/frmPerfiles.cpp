@@ -456,10 +456,12 @@ void TPerfiles::btnBorrarClick()
 void TPerfiles::btnCopiarPerfilClick()
 {
     const qlonglong id = idPerfil();
-    if (id == 0 || !objusuario) {
+    if (id == 0) {
         MessageBox::information(kSinPerfil);
         return;
     }
+    if (!objusuario) // the audit rows need the administrator
+        return;
     // The copy is opened once made: marks not yet saved here would be lost with it.
     if (!confirmaDescartar(kDescartar))
         return;
