@@ -1,8 +1,10 @@
 // The audit log by date over a large log, as the administrator meets it: "Cargar" over every company
-// and every date until the rows are in the grid and it has painted, then a scroll to the last row and
-// a sort by user to show the window still answers; with "print N", "Imprimir" of the first N rows of
-// the log (by date range) until the PDF is written.
-//   cd DEMO && QT_QPA_PLATFORM=offscreen BUILD/bench/bench_bitacora [load | print N]
+// and every date, the statement on a worker as in the program, until the first rows show and until
+// the last is in the grid and it has painted; then the same "Cargar" again (LOADS times in all, the
+// process's resident memory after each, against the rows' text as --sql prints it), a scroll to the
+// last row and a sort by user to show the window still answers; with "print N", "Imprimir" of the
+// first N rows of the log (by date range) until the PDF is written.
+//   cd DEMO && QT_QPA_PLATFORM=offscreen BUILD/bench/bench_bitacora [load [LOADS] | print N]
 // DEMO from: zeviroveraze --demo DEMO --audit 1000000. Run under /usr/bin/time -v for peak memory.
 #include "core/Values.h"
 #include "data/DataSource.h"
@@ -16,13 +18,17 @@
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
+#include "ui/StatementProgress.h"
 #include "ui/WindowOpener.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTextStream>
+#include <QTimer>
 
 #include <ctime>
+#include <malloc.h>
 
 namespace {
 
@@ -37,6 +43,30 @@ double cpuMs()
     return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
 }
 
+// Resident memory of the process, in MiB.
+double residentMiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// The rows' text as --sql prints it (cells separated by a tab, a line each), in MiB.
+double textMiB(const RowArray& rows)
+{
+    qint64 bytes = 0;
+    for (int r = 1; r <= rows.count(); ++r) {
+        const QVariantList row = rows.row(r);
+        for (const QVariant& v : row)
+            bytes += v.toString().toUtf8().size() + 1;
+    }
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
 // The last day of the log's first `rows` entries, so that printing takes about that many.
 QDate lastDayFor(DataSource& ds, int rows)
 {
@@ -49,6 +79,9 @@ QDate lastDayFor(DataSource& ds, int rows)
 
 int main(int argc, char** argv)
 {
+    // As the program does: local date-times without a look at /etc/localtime for each one.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("ZEVIroveraze"));
     QTextStream out(stdout);
@@ -76,6 +109,7 @@ int main(int argc, char** argv)
     w.dtpA->setDate(QDate(2100, 12, 31));
 
     if (!print) {
+        const int loads = argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 3;
         QElapsedTimer t;
         double c0 = cpuMs();
         t.start();
@@ -85,12 +119,40 @@ int main(int argc, char** argv)
         }
         const double query = ms(t);
         const double queryCpu = cpuMs() - c0;
-        c0 = cpuMs();
-        t.restart();
-        w.btnCargar->click();
-        w.arreglo->repaint();
-        const double load = ms(t);
-        const double loadCpu = cpuMs() - c0;
+        // As in the program: statements on a worker while the window waits and answers.
+        StatementProgress::install();
+        malloc_trim(0); // what the statement alone left freed does not count
+        const double before = residentMiB();
+        double load = 0;
+        double loadCpu = 0;
+        for (int i = 1; i <= loads; ++i) {
+            c0 = cpuMs();
+            double firstRows = -1;
+            QTimer watch;
+            watch.setInterval(1);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (firstRows < 0 && w.arreglo->array().count() > 0) {
+                    w.arreglo->repaint();
+                    firstRows = ms(t);
+                    watch.stop();
+                }
+            });
+            t.restart();
+            watch.start();
+            w.btnCargar->click();
+            w.arreglo->repaint();
+            const double whole = ms(t);
+            const double cpu = cpuMs() - c0;
+            if (i == 1) {
+                load = whole;
+                loadCpu = cpu;
+            }
+            out << "Cargar " << i << ": first rows shown " << qRound(firstRows) << " ms, all "
+                << w.arreglo->array().count() << " rows " << qRound(whole) << " ms (cpu " << qRound(cpu)
+                << "), resident " << qRound(residentMiB()) << " MiB (" << qRound(residentMiB() - before)
+                << " over the window before)\n";
+            out.flush();
+        }
         t.restart();
         w.arreglo->scrollToBottom();
         w.arreglo->repaint();
@@ -104,7 +166,8 @@ int main(int argc, char** argv)
         out << "rows " << w.arreglo->array().count() << "  Cargar " << qRound(load) << " ms (cpu "
             << qRound(loadCpu) << ")  scroll to end " << qRound(scroll) << " ms  sort by user "
             << qRound(sort) << " ms\n";
-        return MessageBox::shown().size() == 1 ? 0 : 1;
+        out << "rows' text as --sql prints it " << qRound(textMiB(w.arreglo->array())) << " MiB\n";
+        return MessageBox::shown().size() == loads ? 0 : 1;
     }
 
     w.dtpA->setDate(lastDayFor(ds, printRows));

@@ -24,6 +24,9 @@ public:
     // One cell changed in place (copies made before keep the old value).
     void setAt(int row, int column, const QVariant& value) { m_rows.setCell(row - 1, column - 1, value); }
     const RowStore& store() const { return m_rows; }
+    // Rows of a batch added at the end; squeeze() gives back the room kept for more once all are in.
+    void appendRows(const RowStore& more) { m_rows.appendRows(more); }
+    void squeeze() { m_rows.squeeze(); }
 
 private:
     RowStore m_rows;

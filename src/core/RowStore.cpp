@@ -460,6 +460,51 @@ void RowStore::append(const QVariantList& row)
     d->append(row);
 }
 
+void RowStore::appendRows(const RowStore& more)
+{
+    if (!more.d || more.d->rows == 0)
+        return;
+    if (d->rows == 0 && d->columns.isEmpty()) {
+        const bool share = d->shareRepeats;
+        *this = more; // shared until the next change
+        if (d->shareRepeats != share)
+            setRepeatsShared(share);
+        return;
+    }
+    Data& to = *d;
+    const Data& from = *more.d;
+    while (to.columns.size() < from.columns.size())
+        to.addColumn();
+    for (qsizetype c = 0; c < to.columns.size(); ++c) {
+        Column& col = to.columns[c];
+        if (c >= from.columns.size()) {
+            for (qsizetype r = 0; r < from.rows; ++r)
+                col.push(Kind::Absent, 0);
+            continue;
+        }
+        const Column& src = from.columns[c];
+        if (src.wide && !col.wide)
+            col.widen();
+        // UTF-16 texts start at even offsets of the buffer: an even base keeps them there.
+        if (col.texts.size() & 1)
+            col.texts.push_back('\0');
+        const qint64 textBase = qint64(col.texts.size());
+        const qint64 otherBase = col.others.size();
+        col.texts.insert(col.texts.end(), src.texts.begin(), src.texts.end());
+        col.others.append(src.others);
+        for (qsizetype r = 0; r < from.rows; ++r) {
+            const Kind k = Kind(src.kinds[size_t(r)]);
+            qint64 v = src.number(r);
+            if (k == Kind::Latin1 || k == Kind::Utf16)
+                v += textBase;
+            else if (k == Kind::Other)
+                v += otherBase;
+            col.push(k, v);
+        }
+    }
+    to.rows += from.rows;
+}
+
 void RowStore::reserve(qsizetype rows)
 {
     d->reserved = rows;

@@ -66,6 +66,8 @@ public:
     QList<QVariantList> toList() const;
 
     void append(const QVariantList& row);
+    // Every row of `more` after these, copied column by column (a batch of a statement's rows).
+    void appendRows(const RowStore& more);
     RowStore& operator<<(const QVariantList& row)
     {
         append(row);

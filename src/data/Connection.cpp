@@ -69,6 +69,12 @@ void Connection::close()
         m_engine->close();
 }
 
+void Connection::cancel()
+{
+    if (m_running)
+        m_running->cancel();
+}
+
 bool Connection::isOpen() const
 {
     return m_busy || (m_engine && m_engine->isOpen());

@@ -33,6 +33,8 @@ public:
 
     // A statement is running on this connection just now.
     bool isBusy() const { return m_busy; }
+    // Stops the statement running on it, as the progress window's "Cancelar" does; none: nothing.
+    void cancel();
 
     static QString cancelledMessage();
     static QString busyMessage();

@@ -100,15 +100,29 @@ bool DataSource::run(const QString& statement, ResultSet* result)
 
 bool DataSource::stream(const QString& statement, const RowSink& sink)
 {
-    m_lastError.clear();
     DbError error;
-    if (!m_connection)
-        m_connection = std::make_shared<Connection>(target());
-    const std::shared_ptr<Connection> connection = m_connection;
-    if (connection->stream(statement, sink, &error))
+    if (streamQuietly(statement, sink, &error))
         return true;
     fail(error);
     return false;
+}
+
+bool DataSource::streamQuietly(const QString& statement, const RowSink& sink, DbError* error)
+{
+    m_lastError.clear();
+    if (!m_connection)
+        m_connection = std::make_shared<Connection>(target());
+    const std::shared_ptr<Connection> connection = m_connection;
+    if (connection->stream(statement, sink, error))
+        return true;
+    m_lastError = *error;
+    return false;
+}
+
+void DataSource::cancelRunning()
+{
+    if (m_connection)
+        m_connection->cancel();
 }
 
 bool DataSource::Execute(const QString& statement)

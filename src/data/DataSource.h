@@ -37,6 +37,11 @@ public:
 
     // Like run, the rows handed to `sink` as they come instead of kept (a listing of any length).
     bool stream(const QString& statement, const RowSink& sink);
+    // The same without showing a failure (a cancel the caller asked for is no news to it).
+    bool streamQuietly(const QString& statement, const RowSink& sink, DbError* error);
+    // Asks the statement running on this data source to stop (from a window that still answers while
+    // its rows arrive); it then fails as cancelled. Nothing happens when none runs.
+    void cancelRunning();
 
     // A statement runs on this data source just now (another would be refused).
     bool isBusy() const { return m_connection && m_connection->isBusy(); }

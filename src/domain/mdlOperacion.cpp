@@ -2,6 +2,7 @@
 
 #include "core/Values.h"
 #include "data/DataSource.h"
+#include "data/ErrorDisplay.h"
 #include "data/Query.h"
 #include "domain/AppData.h"
 
@@ -125,13 +126,34 @@ std::unique_ptr<Query> mdlOperacion::BitacoraPorUsuario(const QString& usuario, 
                   kGeneral);
 }
 
+QString mdlOperacion::sentenciaBitacoraPorFecha(qlonglong empresa, const QString& fechaDe,
+                                                const QString& fechaA)
+{
+    return QStringLiteral(" exec reporteBitacoraPorFecha ") +
+           Values::picture(empresa, QStringLiteral("999999")) + QLatin1Char(',') + Sql::quote(fechaDe) +
+           QLatin1Char(',') + Sql::quote(fechaA);
+}
+
 std::unique_ptr<Query> mdlOperacion::BitacoraPorFecha(qlonglong empresa, const QString& fechaDe,
                                                       const QString& fechaA) const
 {
-    return report(QStringLiteral(" exec reporteBitacoraPorFecha ") +
-                      Values::picture(empresa, QStringLiteral("999999")) + QLatin1Char(',') +
-                      Sql::quote(fechaDe) + QLatin1Char(',') + Sql::quote(fechaA),
-                  kGeneral);
+    return report(sentenciaBitacoraPorFecha(empresa, fechaDe, fechaA), kGeneral);
+}
+
+bool mdlOperacion::BitacoraPorFecha(qlonglong empresa, const QString& fechaDe, const QString& fechaA,
+                                    const RowSink& sink, bool* cancelado) const
+{
+    *cancelado = false;
+    DataSource* source = AppData::dataSource();
+    if (!source)
+        return false;
+    DbError error;
+    if (source->streamQuietly(sentenciaBitacoraPorFecha(empresa, fechaDe, fechaA), sink, &error))
+        return true;
+    *cancelado = error.nativeCode == 0 && error.message == Connection::cancelledMessage();
+    if (!*cancelado)
+        ErrorDisplay::show(error);
+    return false;
 }
 
 std::unique_ptr<Query> mdlOperacion::reportePerfilesDeUsuario(const QString& usuario) const

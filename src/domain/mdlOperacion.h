@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/RowArray.h"
+#include "data/ResultSet.h"
 
 #include <QObject>
 
@@ -36,6 +37,10 @@ public:
                                               const QString& fechaA) const;
     std::unique_ptr<Query> BitacoraPorFecha(qlonglong empresa, const QString& fechaDe,
                                             const QString& fechaA) const;
+    // The same rows handed to `sink` as they come (a grid that fills while they arrive). False when
+    // the statement failed: the failure is shown, unless it was cancelled (*cancelado then true).
+    bool BitacoraPorFecha(qlonglong empresa, const QString& fechaDe, const QString& fechaA,
+                          const RowSink& sink, bool* cancelado) const;
     std::unique_ptr<Query> reportePerfilesDeUsuario(const QString& usuario) const;
     std::unique_ptr<Query> reporteHistoricoDeUsuario(const QString& usuario) const;
     std::unique_ptr<Query> reporteUsuarioExpiracion() const;
@@ -49,4 +54,6 @@ private:
     std::unique_ptr<Query> report(const QString& statement, const QString& process) const;
     bool flag(const QString& statement) const;
     static QString sentenciaEmpleadosPerfil(qlonglong perfil, qlonglong idEmpresa);
+    static QString sentenciaBitacoraPorFecha(qlonglong empresa, const QString& fechaDe,
+                                             const QString& fechaA);
 };

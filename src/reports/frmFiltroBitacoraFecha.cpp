@@ -3,12 +3,17 @@
 #include "FiltroReporte.h"
 
 #include "core/Values.h"
+#include "data/DataSource.h"
 #include "data/Query.h"
 #include "domain/AppData.h"
 #include "domain/mdlOperacion.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
+#include "ui/GridFill.h"
 #include "ui/MessageBox.h"
+#include "ui/StatementProgress.h"
+
+#include <QCloseEvent>
 
 TFiltroBitacoraFecha::TFiltroBitacoraFecha(QWidget* parent) : Form(parent)
 {
@@ -52,6 +57,8 @@ TFiltroBitacoraFecha::TFiltroBitacoraFecha(QWidget* parent) : Form(parent)
                                QStringLiteral("cerrar"), {884, 524, 106, 46});
     btnsalir->setCursorName(QStringLiteral("larrow"));
 
+    m_llenado = new GridFill(arreglo, this);
+
     connect(btnCargar, &QPushButton::clicked, this, &TFiltroBitacoraFecha::btnCargarClick);
     connect(btnGenerar, &QPushButton::clicked, this, &TFiltroBitacoraFecha::btnGenerarClick);
     connect(btnsalir, &QPushButton::clicked, this, &TFiltroBitacoraFecha::btnsalirClick);
@@ -72,23 +79,31 @@ void TFiltroBitacoraFecha::CargaEmpresas()
         Query::rows(AppData::dataSource(), QStringLiteral(" Select empresa, nombre_empresa  from empresas")));
 }
 
+bool TFiltroBitacoraFecha::empresaElegida(qlonglong* empresa)
+{
+    *empresa = 0;
+    if (!optEmpresa->isChecked())
+        return true;
+    QString clave;
+    if (!FiltroReporte::claveSeleccionada(arrayEmpresas, &clave))
+        return false;
+    *empresa = arrayEmpresas->GetValue(1).toLongLong();
+    if (*empresa > kEmpresaMaxima || *empresa < 0) {
+        MessageBox::stop(QStringLiteral("La empresa %1 no puede consultarse: el reporte admite números "
+                                        "de empresa de hasta 999999.")
+                             .arg(*empresa),
+                         QStringLiteral("Atención!!!"));
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<Query> TFiltroBitacoraFecha::consulta(bool* consultada)
 {
     *consultada = false;
     qlonglong empresa = 0;
-    if (optEmpresa->isChecked()) {
-        QString clave;
-        if (!FiltroReporte::claveSeleccionada(arrayEmpresas, &clave))
-            return nullptr;
-        empresa = arrayEmpresas->GetValue(1).toLongLong();
-        if (empresa > kEmpresaMaxima || empresa < 0) {
-            MessageBox::stop(QStringLiteral("La empresa %1 no puede consultarse: el reporte admite números "
-                                            "de empresa de hasta 999999.")
-                                 .arg(empresa),
-                             QStringLiteral("Atención!!!"));
-            return nullptr;
-        }
-    }
+    if (!empresaElegida(&empresa))
+        return nullptr;
     *consultada = true;
     mdlOperacion* op = mdlOperacion::instance();
     if (!op)
@@ -96,23 +111,74 @@ std::unique_ptr<Query> TFiltroBitacoraFecha::consulta(bool* consultada)
     return op->BitacoraPorFecha(empresa, Values::dateYmd(dtpDe->date()), Values::dateYmd(dtpA->date()));
 }
 
+bool TFiltroBitacoraFecha::cargando() const
+{
+    return m_llenado->isActive();
+}
+
+// The rows go on the grid as they arrive while the window keeps answering: "Cargar" becomes
+// "Detener", "Imprimir" waits for the last row and "Salir" stops the load and closes.
 void TFiltroBitacoraFecha::btnCargarClick()
 {
-    bool consultada = false;
-    std::unique_ptr<Query> q = consulta(&consultada);
-    if (!consultada)
+    if (cargando()) {
+        detener(false);
         return;
-    if (q) {
-        arreglo->SetArray(q->GetRows());
-        q->Close();
-    } else {
-        arreglo->SetArray(RowArray());
     }
-    MessageBox::information(QStringLiteral("Consulta terminada"));
+    qlonglong empresa = 0;
+    if (!empresaElegida(&empresa))
+        return;
+    mdlOperacion* op = mdlOperacion::instance();
+    if (!op)
+        return;
+    m_detenida = false;
+    m_salirAlTerminar = false;
+    m_imprimirAlTerminar = false;
+    m_llenado->begin();
+    btnCargar->setText(QStringLiteral("Detener"));
+    bool cancelada = false;
+    {
+        const StatementProgress::Answering answering;
+        op->BitacoraPorFecha(empresa, Values::dateYmd(dtpDe->date()), Values::dateYmd(dtpA->date()),
+                             m_llenado->sink(), &cancelada);
+    }
+    m_llenado->end();
+    btnCargar->setText(QStringLiteral("Cargar"));
+    if (m_salirAlTerminar) {
+        close();
+        return;
+    }
+    // Stopped by the person: the rows that came stay, and the query did not end.
+    if (!(cancelada && m_detenida))
+        MessageBox::information(QStringLiteral("Consulta terminada"));
+    if (std::exchange(m_imprimirAlTerminar, false))
+        btnGenerarClick();
+}
+
+void TFiltroBitacoraFecha::detener(bool salir)
+{
+    m_detenida = true;
+    m_salirAlTerminar = m_salirAlTerminar || salir;
+    if (DataSource* source = AppData::dataSource())
+        source->cancelRunning();
+}
+
+void TFiltroBitacoraFecha::closeEvent(QCloseEvent* event)
+{
+    // The statement still runs for this window: it stops first, and the window closes once it has.
+    if (cargando()) {
+        event->ignore();
+        detener(true);
+        return;
+    }
+    Form::closeEvent(event);
 }
 
 void TFiltroBitacoraFecha::btnGenerarClick()
 {
+    if (cargando()) {
+        m_imprimirAlTerminar = true;
+        return;
+    }
     bool consultada = false;
     std::unique_ptr<Query> q = consulta(&consultada);
     if (!consultada)
@@ -138,5 +204,9 @@ QString TFiltroBitacoraFecha::filtros() const
 
 void TFiltroBitacoraFecha::btnsalirClick()
 {
+    if (cargando()) {
+        detener(true);
+        return;
+    }
     close();
 }

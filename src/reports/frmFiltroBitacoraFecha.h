@@ -5,6 +5,7 @@
 #include <memory>
 
 class ArrayGrid;
+class GridFill;
 class clsUsuario;
 class DatePicker;
 class GroupBox;
@@ -51,13 +52,26 @@ public slots:
     void btnGenerarClick();
     void btnsalirClick();
 
+    // Rows are arriving on the grid just now ("Cargar" reads "Detener").
+    bool cargando() const;
+
 protected:
     void FormInitialize() override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The company the filters choose (0: all); false when it cannot be worked out (the reason shown).
+    bool empresaElegida(qlonglong* empresa);
     // The rows the filters choose; none when a filter cannot be worked out (the reason was shown) or
     // nothing matches (`consultada` then true).
     std::unique_ptr<Query> consulta(bool* consultada);
+    // Stops the rows arriving; with `salir` the window then closes.
+    void detener(bool salir);
+
+    GridFill* m_llenado;
+    bool m_detenida = false;           // "Detener" pressed during this load
+    bool m_salirAlTerminar = false;    // "Salir" pressed during this load
+    bool m_imprimirAlTerminar = false; // "Imprimir" pressed during this load
     // The filters as the printed report names them.
     QString filtros() const;
 };

@@ -27,21 +27,20 @@ void cargaEmpleados(ProcContext& ctx)
     else if (status != QLatin1String("0"))
         ctx.fail(QStringLiteral("El estatus '%1' no es válido: 0 todos, 1 activos, 2 bajas.").arg(status),
                  50009);
-    ctx.setResult(ctx.select(
-        employeeColumns + QStringLiteral(" WHERE (? = 0 OR e.empresa = ?)%1 ORDER BY e.empresa, e.codigo")
-                              .arg(statusFilter),
-        {empresa, empresa}));
+    ctx.selectResult(employeeColumns +
+                         QStringLiteral(" WHERE (? = 0 OR e.empresa = ?)%1 ORDER BY e.empresa, e.codigo")
+                             .arg(statusFilter),
+                     {empresa, empresa});
 }
 
 void empleadosAsignados(ProcContext& ctx)
 {
     const qlonglong empresa = ctx.integer(1);
-    ctx.setResult(
-        ctx.select(employeeColumns + QStringLiteral(" JOIN perfil_empleados pe ON pe.empresa = e.empresa"
-                                                    " AND pe.codigo = e.codigo"
-                                                    " WHERE pe.idPerfil = ? AND (? = 0 OR e.empresa = ?)"
-                                                    " ORDER BY e.empresa, e.codigo"),
-                   {ctx.integer(0), empresa, empresa}));
+    ctx.selectResult(employeeColumns + QStringLiteral(" JOIN perfil_empleados pe ON pe.empresa = e.empresa"
+                                                      " AND pe.codigo = e.codigo"
+                                                      " WHERE pe.idPerfil = ? AND (? = 0 OR e.empresa = ?)"
+                                                      " ORDER BY e.empresa, e.codigo"),
+                     {ctx.integer(0), empresa, empresa});
 }
 
 void requirePortalProfile(ProcContext& ctx, qlonglong idPerfil)

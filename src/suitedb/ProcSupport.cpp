@@ -55,7 +55,12 @@ QString placeholders(qsizetype n)
 
 void columnToDate(ResultSet& rs, int column)
 {
-    rs.rows.mapColumn(column, [](const QVariant& v) {
+    columnToDate(rs.rows, column);
+}
+
+void columnToDate(RowStore& rows, int column)
+{
+    rows.mapColumn(column, [](const QVariant& v) {
         if (v.isNull())
             return v;
         if (v.typeId() == QMetaType::QDate)
@@ -67,7 +72,12 @@ void columnToDate(ResultSet& rs, int column)
 
 void columnToDateTime(ResultSet& rs, int column)
 {
-    rs.rows.mapColumn(column, [](const QVariant& v) {
+    columnToDateTime(rs.rows, column);
+}
+
+void columnToDateTime(RowStore& rows, int column)
+{
+    rows.mapColumn(column, [](const QVariant& v) {
         if (v.isNull())
             return v;
         const QDateTime dt = StoredDateTime::of(v);
@@ -91,6 +101,7 @@ void registerProcedures(embedded::ProcedureRegistry& registry)
     proc::registerProfileProcedures(registry);
     proc::registerPortalProcedures(registry);
     proc::registerReportProcedures(registry);
+    registry.setOpenUpkeep(addLaterIndexes);
 }
 
 void registerProcedures()

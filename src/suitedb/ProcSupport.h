@@ -48,7 +48,9 @@ QString placeholders(qsizetype n);
 // Columns the procedures hand out as dates or date-times whatever SQLite gave back (expressions over
 // DATE/DATETIME columns come back as their stored text).
 void columnToDate(ResultSet& rs, int column);
+void columnToDate(RowStore& rows, int column);
 void columnToDateTime(ResultSet& rs, int column);
+void columnToDateTime(RowStore& rows, int column);
 
 // "TODOS" (any case, blanks around) in a report filter means no filter on that field.
 bool isTodos(const QString& value);

@@ -9,32 +9,30 @@ namespace {
 
 void perfilCargaDetalle(ProcContext& ctx)
 {
-    ctx.setResult(
-        ctx.select(QStringLiteral("SELECT p.idPerfil AS idPerfil, p.descripcion AS descripcion,"
-                                  " ifnull(s.nombre, p.sistema) AS sistema, p.actualizar AS actualizar,"
-                                  " p.sueldo AS sueldo"
-                                  " FROM perfiles p LEFT JOIN sistema s ON s.sistema = p.sistema"
-                                  " WHERE p.idPerfil = ?"),
-                   {ctx.integer(0)}));
+    ctx.selectResult(QStringLiteral("SELECT p.idPerfil AS idPerfil, p.descripcion AS descripcion,"
+                                    " ifnull(s.nombre, p.sistema) AS sistema, p.actualizar AS actualizar,"
+                                    " p.sueldo AS sueldo"
+                                    " FROM perfiles p LEFT JOIN sistema s ON s.sistema = p.sistema"
+                                    " WHERE p.idPerfil = ?"),
+                     {ctx.integer(0)});
 }
 
 void funcionesLlenar(ProcContext& ctx)
 {
-    ctx.setResult(ctx.select(
+    ctx.selectResult(
         QStringLiteral("SELECT DISTINCT pf.funcion AS funcion, ifnull(f.descripcion, '') AS descripcion"
                        " FROM perfil_funcion pf JOIN perfiles p ON p.idPerfil = pf.idPerfil"
                        " LEFT JOIN funciones f ON f.sistema = p.sistema AND f.funcion = pf.funcion"
                        " WHERE pf.idPerfil = ? ORDER BY 1"),
-        {ctx.integer(0)}));
+        {ctx.integer(0)});
 }
 
 // Entries "{number} - {name}": the editor takes the number in front of the first " - ".
 void comboEmpresas(ProcContext& ctx)
 {
-    ctx.setResult(
-        ctx.select(QStringLiteral("SELECT CAST(e.empresa AS TEXT) || ' - ' || ifnull(e.nombre_empresa, '')"
-                                  " AS empresa FROM empresas e WHERE e.empresa IS NOT NULL"
-                                  " ORDER BY e.empresa")));
+    ctx.selectResult(QStringLiteral("SELECT CAST(e.empresa AS TEXT) || ' - ' || ifnull(e.nombre_empresa, '')"
+                                    " AS empresa FROM empresas e WHERE e.empresa IS NOT NULL"
+                                    " ORDER BY e.empresa"));
 }
 
 // Company 0 means every company.
@@ -43,48 +41,45 @@ const QString companyFilter = QStringLiteral("(? = 0 OR %1 = ?)");
 void reportesTabla(ProcContext& ctx)
 {
     const qlonglong empresa = ctx.integer(0);
-    ctx.setResult(ctx.select(QStringLiteral("SELECT r.reporte AS reporte, r.empresa AS empresa,"
-                                            " ifnull(e.nombre_empresa, '') AS nombre_empresa"
-                                            " FROM reportes r LEFT JOIN empresas e ON e.empresa = r.empresa"
-                                            " WHERE %1 ORDER BY r.empresa, r.reporte")
-                                 .arg(companyFilter.arg(QStringLiteral("r.empresa"))),
-                             {empresa, empresa}));
+    ctx.selectResult(QStringLiteral("SELECT r.reporte AS reporte, r.empresa AS empresa,"
+                                    " ifnull(e.nombre_empresa, '') AS nombre_empresa"
+                                    " FROM reportes r LEFT JOIN empresas e ON e.empresa = r.empresa"
+                                    " WHERE %1 ORDER BY r.empresa, r.reporte")
+                         .arg(companyFilter.arg(QStringLiteral("r.empresa"))),
+                     {empresa, empresa});
 }
 
 void reportesListadoAnt(ProcContext& ctx)
 {
     const qlonglong empresa = ctx.integer(1);
-    ctx.setResult(
-        ctx.select(QStringLiteral("SELECT pr.reporte AS reporte, pr.empresa AS empresa,"
-                                  " ifnull(e.nombre_empresa, '') AS nombre_empresa"
-                                  " FROM perfil_reporte pr LEFT JOIN empresas e ON e.empresa = pr.empresa"
-                                  " WHERE pr.idperfil = ? AND %1 ORDER BY pr.empresa, pr.reporte")
-                       .arg(companyFilter.arg(QStringLiteral("pr.empresa"))),
-                   {ctx.integer(0), empresa, empresa}));
+    ctx.selectResult(QStringLiteral("SELECT pr.reporte AS reporte, pr.empresa AS empresa,"
+                                    " ifnull(e.nombre_empresa, '') AS nombre_empresa"
+                                    " FROM perfil_reporte pr LEFT JOIN empresas e ON e.empresa = pr.empresa"
+                                    " WHERE pr.idperfil = ? AND %1 ORDER BY pr.empresa, pr.reporte")
+                         .arg(companyFilter.arg(QStringLiteral("pr.empresa"))),
+                     {ctx.integer(0), empresa, empresa});
 }
 
 // Rows ready for the cost-centre grid: an empty mark first.
 void centros(ProcContext& ctx, bool onlyInUse)
 {
     const qlonglong empresa = ctx.integer(0);
-    ctx.setResult(
-        ctx.select(QStringLiteral("SELECT '' AS permiso, c.centro AS centro, c.nombre AS nombre,"
-                                  " c.empresa AS empresa, ifnull(e.nombre_empresa, '') AS nombre_empresa"
-                                  " FROM centros c LEFT JOIN empresas e ON e.empresa = c.empresa"
-                                  " WHERE %1%2 ORDER BY c.empresa, c.centro")
-                       .arg(companyFilter.arg(QStringLiteral("c.empresa")),
-                            onlyInUse ? QStringLiteral(" AND c.enUsoNomina = 'S'") : QString()),
-                   {empresa, empresa}));
+    ctx.selectResult(QStringLiteral("SELECT '' AS permiso, c.centro AS centro, c.nombre AS nombre,"
+                                    " c.empresa AS empresa, ifnull(e.nombre_empresa, '') AS nombre_empresa"
+                                    " FROM centros c LEFT JOIN empresas e ON e.empresa = c.empresa"
+                                    " WHERE %1%2 ORDER BY c.empresa, c.centro")
+                         .arg(companyFilter.arg(QStringLiteral("c.empresa")),
+                              onlyInUse ? QStringLiteral(" AND c.enUsoNomina = 'S'") : QString()),
+                     {empresa, empresa});
 }
 
 void centrosLlenarPerfil(ProcContext& ctx)
 {
     const qlonglong empresa = ctx.integer(0);
-    ctx.setResult(
-        ctx.select(QStringLiteral("SELECT pc.centro AS centro, pc.empresa AS empresa FROM perfil_centro pc"
-                                  " WHERE pc.idperfil = ? AND %1 ORDER BY pc.empresa, pc.centro")
-                       .arg(companyFilter.arg(QStringLiteral("pc.empresa"))),
-                   {ctx.integer(1), empresa, empresa}));
+    ctx.selectResult(QStringLiteral("SELECT pc.centro AS centro, pc.empresa AS empresa FROM perfil_centro pc"
+                                    " WHERE pc.idperfil = ? AND %1 ORDER BY pc.empresa, pc.centro")
+                         .arg(companyFilter.arg(QStringLiteral("pc.empresa"))),
+                     {ctx.integer(1), empresa, empresa});
 }
 
 // The companies of the list, each with the profile it is printed for.

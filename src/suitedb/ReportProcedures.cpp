@@ -29,12 +29,10 @@ void auditReport(ProcContext& ctx, const QString& fromText, const QString& toTex
     const QDate to = requireYmd(ctx, toText, "final");
     QVariantList binds{rules::dateText(from), rules::dateText(to.addDays(1))};
     binds << filterBinds;
-    ResultSet rs = ctx.select(
+    ctx.selectResult(
         auditColumns +
             QStringLiteral(" WHERE b.fecha >= ? AND b.fecha < ?%1 ORDER BY b.fecha, b.hora").arg(filters),
-        binds);
-    columnToDate(rs, 0);
-    ctx.setResult(rs);
+        binds, [](RowStore& rows) { columnToDate(rows, 0); });
 }
 
 void bitacoraPorUsuario(ProcContext& ctx)
@@ -75,7 +73,7 @@ void perfilesDeUsuario(ProcContext& ctx)
 {
     const QString user = ctx.text(0);
     const bool all = everyUser(user);
-    ctx.setResult(ctx.select(
+    ctx.selectResult(
         QStringLiteral(
             "SELECT u.usuario AS usuario, u.descripcion AS nombre, ifnull(s.nombre, p.sistema) AS sistema,"
             " p.idPerfil AS idPerfil, p.descripcion AS perfil, ifnull(pf.funcion, '') AS funcion,"
@@ -90,7 +88,7 @@ void perfilesDeUsuario(ProcContext& ctx)
             " AND o.opcion = pf.opcion"
             "%1 ORDER BY u.usuario, 3, p.idPerfil, 6, 8")
             .arg(all ? QString() : QStringLiteral(" WHERE pu.usuario = ?")),
-        all ? QVariantList{} : QVariantList{user}));
+        all ? QVariantList{} : QVariantList{user});
 }
 
 // The password changes, numbered per user from the oldest.
@@ -98,16 +96,14 @@ void historicoDeUsuarios(ProcContext& ctx)
 {
     const QString user = ctx.text(0);
     const bool all = everyUser(user);
-    ResultSet rs = ctx.select(
+    ctx.selectResult(
         QStringLiteral("SELECT h.usuario AS usuario, ifnull(u.descripcion, '') AS nombre,"
                        " ROW_NUMBER() OVER (PARTITION BY h.usuario ORDER BY h.fch_modifico) AS cambio,"
                        " h.fch_modifico AS fechaCambio"
                        " FROM hpwd h LEFT JOIN usuarios u ON u.usuario = h.usuario"
                        "%1 ORDER BY h.usuario, h.fch_modifico")
             .arg(all ? QString() : QStringLiteral(" WHERE h.usuario = ?")),
-        all ? QVariantList{} : QVariantList{user});
-    columnToDateTime(rs, 3);
-    ctx.setResult(rs);
+        all ? QVariantList{} : QVariantList{user}, [](RowStore& rows) { columnToDateTime(rows, 3); });
 }
 
 void usuarioExpiracion(ProcContext& ctx)
@@ -147,7 +143,7 @@ void usuarioExpiracion(ProcContext& ctx)
 void funcionesOpcionesPorSistema(ProcContext& ctx)
 {
     const QString system = ctx.text(0).trimmed();
-    ctx.setResult(ctx.select(
+    ctx.selectResult(
         QStringLiteral("SELECT s.sistema AS sistema, s.nombre AS nombreSistema, f.funcion AS funcion,"
                        " f.descripcion AS nombreFuncion, ifnull(o.opcion, '') AS opcion,"
                        " ifnull(o.Descripcion, '') AS nombreOpcion"
@@ -155,23 +151,25 @@ void funcionesOpcionesPorSistema(ProcContext& ctx)
                        " LEFT JOIN opciones o ON o.sistema = f.sistema AND o.funcion = f.funcion"
                        "%1 ORDER BY s.sistema, f.funcion, o.opcion")
             .arg(system.isEmpty() ? QString() : QStringLiteral(" WHERE s.sistema = ?")),
-        system.isEmpty() ? QVariantList{} : QVariantList{system}));
+        system.isEmpty() ? QVariantList{} : QVariantList{system});
 }
 
 // One row per user, workstation and system: how often and between which dates.
 void reporteEquipos(ProcContext& ctx)
 {
-    ResultSet rs = ctx.select(QStringLiteral(
-        "SELECT r.usuario AS usuario, ifnull(u.descripcion, '') AS nombre, r.equipo AS equipo,"
-        " r.direccionIP AS direccionIP, ifnull(s.nombre, r.sistema) AS sistema, MIN(r.fecha) AS "
-        "primerRegistro,"
-        " MAX(r.fecha) AS ultimoRegistro, COUNT(*) AS registros"
-        " FROM registro_equipos r LEFT JOIN usuarios u ON u.usuario = r.usuario"
-        " LEFT JOIN sistema s ON s.sistema = r.sistema"
-        " GROUP BY r.usuario, r.equipo, r.direccionIP, r.sistema ORDER BY r.usuario, r.equipo, 5"));
-    columnToDateTime(rs, 5);
-    columnToDateTime(rs, 6);
-    ctx.setResult(rs);
+    ctx.selectResult(
+        QStringLiteral(
+            "SELECT r.usuario AS usuario, ifnull(u.descripcion, '') AS nombre, r.equipo AS equipo,"
+            " r.direccionIP AS direccionIP, ifnull(s.nombre, r.sistema) AS sistema, MIN(r.fecha) AS "
+            "primerRegistro,"
+            " MAX(r.fecha) AS ultimoRegistro, COUNT(*) AS registros"
+            " FROM registro_equipos r LEFT JOIN usuarios u ON u.usuario = r.usuario"
+            " LEFT JOIN sistema s ON s.sistema = r.sistema"
+            " GROUP BY r.usuario, r.equipo, r.direccionIP, r.sistema ORDER BY r.usuario, r.equipo, 5"),
+        {}, [](RowStore& rows) {
+            columnToDateTime(rows, 5);
+            columnToDateTime(rows, 6);
+        });
 }
 
 // The companies each user reaches through its profiles; the empty text means every user.

@@ -92,7 +92,8 @@ const char* const tables[] = {
 
 // Plain SQLite: indexes are no business of the statements the program sends.
 const char* const indexes[] = {
-    "CREATE INDEX ix_bitacora_fecha ON bitacora (fecha)",
+    // The audit log is read by date range in the order of its date and time.
+    "CREATE INDEX ix_bitacora_fecha_hora ON bitacora (fecha, hora)",
     "CREATE INDEX ix_bitacora_usuario ON bitacora (usuario, fecha)",
     "CREATE INDEX ix_hpwd_usuario ON hpwd (usuario, fch_modifico)",
     "CREATE INDEX ix_registro_equipos_usuario ON registro_equipos (usuario, fecha)",
@@ -108,9 +109,42 @@ const char* const indexes[] = {
     "CREATE INDEX ix_empleados_estatus ON empleados (estatus)",
 };
 
+// Indexes a database made by an earlier version lacks, by table and name; created once, at the first
+// start of this version, they change no data.
+const struct
+{
+    const char* table;
+    const char* name;
+    const char* create;
+} laterIndexes[] = {
+    {"bitacora", "ix_bitacora_fecha_hora",
+     "CREATE INDEX IF NOT EXISTS ix_bitacora_fecha_hora ON bitacora (fecha, hora)"},
+};
+
+bool exists(sqlite3* db, const char* type, const char* name)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = ?1 AND name = ?2 COLLATE NOCASE", -1,
+                           &stmt, nullptr) != SQLITE_OK)
+        return true; // unreadable: leave it alone
+    sqlite3_bind_text(stmt, 1, type, -1, SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 2, name, -1, SQLITE_STATIC);
+    const bool found = sqlite3_step(stmt) == SQLITE_ROW;
+    sqlite3_finalize(stmt);
+    return found;
+}
+
 } // namespace
 
 namespace suitedb {
+
+void addLaterIndexes(sqlite3* db)
+{
+    // Only where the table is the suite's; a busy or read-only file is left as it is until next time.
+    for (const auto& index : laterIndexes)
+        if (exists(db, "table", index.table) && !exists(db, "index", index.name))
+            sqlite3_exec(db, index.create, nullptr, nullptr, nullptr);
+}
 
 bool createSchema(EmbeddedEngine& engine, DbError* error)
 {

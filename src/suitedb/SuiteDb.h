@@ -5,6 +5,7 @@
 #include <QString>
 
 class EmbeddedEngine;
+struct sqlite3;
 namespace embedded {
 class ProcedureRegistry;
 }
@@ -18,6 +19,10 @@ void registerProcedures(); // into the global registry
 
 // Creates every table of the suite on an open, empty database of the embedded engine.
 bool createSchema(EmbeddedEngine& engine, DbError* error);
+
+// Creates the indexes newer versions read by on a suite database made by an earlier one (no data
+// changes); registerProcedures() has the engine call it as each connection opens.
+void addLaterIndexes(sqlite3* db);
 
 struct DemoSizes
 {

@@ -62,13 +62,12 @@ void listaInicial(ProcContext& ctx)
 
 void perfilesAsignados(ProcContext& ctx)
 {
-    ctx.setResult(
-        ctx.select(QStringLiteral("SELECT ifnull(s.nombre, p.sistema) AS sistema, p.idPerfil AS perfil,"
-                                  " p.descripcion AS descripcion"
-                                  " FROM perfil_usuarios pu JOIN perfiles p ON p.idPerfil = pu.idPerfil"
-                                  " LEFT JOIN sistema s ON s.sistema = p.sistema"
-                                  " WHERE pu.usuario = ? ORDER BY 1, p.idPerfil"),
-                   {ctx.text(0)}));
+    ctx.selectResult(QStringLiteral("SELECT ifnull(s.nombre, p.sistema) AS sistema, p.idPerfil AS perfil,"
+                                    " p.descripcion AS descripcion"
+                                    " FROM perfil_usuarios pu JOIN perfiles p ON p.idPerfil = pu.idPerfil"
+                                    " LEFT JOIN sistema s ON s.sistema = p.sistema"
+                                    " WHERE pu.usuario = ? ORDER BY 1, p.idPerfil"),
+                     {ctx.text(0)});
 }
 
 void desactivar(ProcContext& ctx)
@@ -119,24 +118,24 @@ void eliminaUsuario(ProcContext& ctx)
 
 void detalleUsuario(ProcContext& ctx)
 {
-    ctx.setResult(
-        ctx.select(QStringLiteral("SELECT usuario, descripcion, password,"
-                                  " ifnull(strftime('%Y%m%d', expiracion), '') AS expiracion, email,"
-                                  " ifnull(strftime('%Y%m%d', fechaCambio), '') AS fechaCambio, motivoCambio"
-                                  " FROM usuarios WHERE usuario = ?"),
-                   {ctx.text(0)}));
+    ctx.selectResult(
+        QStringLiteral("SELECT usuario, descripcion, password,"
+                       " ifnull(strftime('%Y%m%d', expiracion), '') AS expiracion, email,"
+                       " ifnull(strftime('%Y%m%d', fechaCambio), '') AS fechaCambio, motivoCambio"
+                       " FROM usuarios WHERE usuario = ?"),
+        {ctx.text(0)});
 }
 
 void reglasCambio(ProcContext& ctx)
 {
-    ctx.setResult(ctx.select(QStringLiteral(
+    ctx.selectResult(QStringLiteral(
         "SELECT dias_vigencia, longitud_password, rotacion_password, requiere_numeros, dias_aviso, "
         "especiales,"
         " mayusculas, minusculas, ifnull(intentos, 0) AS intentos, ifnull(tiempoDeBloqueo, 0) AS "
         "tiempoDeBloqueo,"
         " ifnull(bloqueaAdmin, 0) AS bloqueaAdmin, ifnull(AutenDosPasos, 0) AS AutenDosPasos,"
         " ifnull(ServidorDosPasos, '') AS ServidorDosPasos, ifnull(VigenciaEnlace, 0) AS VigenciaEnlace"
-        " FROM ctrl_usuarios ORDER BY rowid LIMIT 1")));
+        " FROM ctrl_usuarios ORDER BY rowid LIMIT 1"));
 }
 
 } // namespace

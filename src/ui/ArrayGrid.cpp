@@ -11,6 +11,10 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 // The narrow column before the rows: marks the current row.
 class RecordSelector : public QHeaderView
 {
@@ -151,6 +155,58 @@ void ArrayGrid::SetArray(const RowArray& rows)
     m_model->setRows(rows);
     m_silent = false;
     m_keepRow = 0;
+    m_lastRow = currentRow();
+}
+
+namespace {
+
+// The arrays of a large result come from the heap, which keeps what is freed for later: the rows let
+// go of, and the room the arrays grew into before they were squeezed, go back to the system now.
+void giveMemoryBack()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
+void ArrayGrid::beginFill()
+{
+    SetArray(RowArray());
+    giveMemoryBack();
+    m_filling = true;
+    m_header->setEnabled(false);
+}
+
+void ArrayGrid::appendRows(const RowStore& rows)
+{
+    if (rows.isEmpty())
+        return;
+    const bool first = !currentIndex().isValid();
+    m_model->appendRows(rows);
+    if (first) {
+        // The first row shown becomes the current one, as SetArray makes it, without a signal.
+        m_keepRow = -1;
+        m_silent = true;
+        restoreCurrent();
+        m_silent = false;
+        m_keepRow = 0;
+        m_lastRow = currentRow();
+    }
+}
+
+void ArrayGrid::endFill()
+{
+    if (!m_filling)
+        return;
+    m_filling = false;
+    m_model->squeezeRows();
+    giveMemoryBack();
+    m_header->setEnabled(true);
+    m_silent = true;
+    m_proxy->refresh();
+    m_silent = false;
     m_lastRow = currentRow();
 }
 

@@ -22,6 +22,15 @@ public:
     void setColumns(const QList<GridColumn>& columns);
     QList<GridColumn> columns() const;
 
+    // Rows that arrive in batches while a statement runs: beginFill empties the grid (its rows released
+    // and their memory given back to the system), appendRows adds each batch at the end, shown as it
+    // comes, and endFill sorts and filters them all as the user left the grid. Meanwhile the header
+    // (the filter bar, sorting by a click) does not answer.
+    void beginFill();
+    void appendRows(const RowStore& rows);
+    void endFill();
+    bool isFilling() const { return m_filling; }
+
     // New rows; the first row shown becomes the current one. The filters and the sort stay as the user
     // left them. No currentRowChanged: the program changed the rows, not the user.
     void SetArray(const RowArray& rows);
@@ -82,4 +91,5 @@ private:
     int m_lastRow = 0;   // last row announced
     bool m_silent = false;
     bool m_applying = false;
+    bool m_filling = false;
 };

@@ -18,6 +18,16 @@ void ArrayModel::setRows(const RowArray& rows)
     endResetModel();
 }
 
+void ArrayModel::appendRows(const RowStore& rows)
+{
+    if (rows.isEmpty())
+        return;
+    const int from = m_rows.count();
+    beginInsertRows(QModelIndex(), from, from + int(rows.size()) - 1);
+    m_rows.appendRows(rows);
+    endInsertRows();
+}
+
 void ArrayModel::setValue(int row, int column, const QVariant& value)
 {
     if (row < 1 || row > m_rows.count() || column < 1 || column > m_rows.columnCount())

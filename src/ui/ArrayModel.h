@@ -29,6 +29,10 @@ public:
     explicit ArrayModel(QObject* parent = nullptr);
 
     void setRows(const RowArray& rows);
+    // A batch of rows after the last (rows that arrive while a statement runs); rowsInserted follows.
+    void appendRows(const RowStore& rows);
+    // All rows are in: the room kept for more is given back.
+    void squeezeRows() { m_rows.squeeze(); }
     const RowArray& rows() const { return m_rows; }
     // One cell (1-based) changed in place: the rows are not reset, so nothing moves.
     void setValue(int row, int column, const QVariant& value);

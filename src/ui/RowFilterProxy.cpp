@@ -40,6 +40,8 @@ void RowFilterProxy::setSourceModel(QAbstractItemModel* model)
                     emit dataChanged(index(shownAt < 0 ? 0 : shownAt, from.column()),
                                      index(shownAt < 0 ? int(m_shown.size()) - 1 : shownAt, to.column()));
                 });
+        connect(m_model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex&, int first, int last) { rowsAppended(first, last); });
         connect(m_model, &QAbstractItemModel::headerDataChanged, this,
                 &QAbstractItemModel::headerDataChanged);
     }
@@ -55,6 +57,27 @@ void RowFilterProxy::sourceReset()
         m_sortColumn = -1;
     orderRows();
     applyFilters(m_order);
+}
+
+void RowFilterProxy::rowsAppended(int first, int last)
+{
+    // ArrayModel only appends: the new rows follow every row there is.
+    m_texts.clear();
+    m_reverseValid = false;
+    const int at = int(m_shown.size());
+    beginInsertRows(QModelIndex(), at, at + last - first);
+    for (int r = first; r <= last; ++r) {
+        m_order.append(r);
+        m_shown.append(r);
+    }
+    endInsertRows();
+}
+
+void RowFilterProxy::refresh()
+{
+    beginResetModel();
+    sourceReset();
+    endResetModel();
 }
 
 const RowFilterProxy::ColumnText& RowFilterProxy::columnText(int column) const

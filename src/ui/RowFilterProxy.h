@@ -11,6 +11,8 @@ class ArrayModel;
 // text; a row is shown when it matches every non-empty filter. Each column's shown texts are folded to
 // one case once, on first use, and kept until the rows change, so a keystroke costs one pass over the
 // candidate rows; a keystroke that only extends the filters rescans just the rows still shown.
+// Rows appended to the source are shown at the end as they come, neither sorted nor filtered, until
+// refresh() (a grid filling while a statement runs sorts and filters once all its rows are in).
 class RowFilterProxy : public QAbstractProxyModel
 {
     Q_OBJECT
@@ -22,6 +24,9 @@ public:
     void setFilter(int column, const QString& text); // 0-based column
     QString filter(int column) const;
     bool hasFilter() const;
+
+    // Sorts and filters every row again (after rows were appended in the order they came).
+    void refresh();
 
     // column -1: the array's own order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
@@ -50,6 +55,7 @@ private:
     };
     const ColumnText& columnText(int column) const;
     void sourceReset();
+    void rowsAppended(int first, int last);
     void orderRows();
     void applyFilters(const QVector<int>& candidates);
 

@@ -27,6 +27,12 @@ int& ownProgressDepth()
     return depth;
 }
 
+int& answeringDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+
 // Statements being waited for on the GUI thread just now (nested when a timer's handler ran one).
 int& waitDepth()
 {
@@ -158,9 +164,9 @@ private:
     QTimer m_tick;
 };
 
-// Runs the GUI thread's events, all but user input, until the statement ends or `ms` have passed
-// since it started (-1: until it ends).
-void paintUntil(RunningStatement& statement, qint64 ms)
+// Runs the GUI thread's events, all but user input unless `input`, until the statement ends or `ms`
+// have passed since it started (-1: until it ends).
+void paintUntil(RunningStatement& statement, qint64 ms, bool input = false)
 {
     QEventLoop loop;
     QObject::connect(&statement, &RunningStatement::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
@@ -173,7 +179,7 @@ void paintUntil(RunningStatement& statement, qint64 ms)
     });
     tick.start(kLoopTickMs);
     while (!statement.isFinished() && (ms < 0 || statement.elapsed() < ms))
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec(input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }
 
 StatementProgress& instance()
@@ -209,6 +215,16 @@ StatementProgress::OwnProgress::~OwnProgress()
     --ownProgressDepth();
 }
 
+StatementProgress::Answering::Answering()
+{
+    ++answeringDepth();
+}
+
+StatementProgress::Answering::~Answering()
+{
+    --answeringDepth();
+}
+
 void StatementProgress::wait(RunningStatement& statement)
 {
     showWaitCursor();
@@ -216,6 +232,12 @@ void StatementProgress::wait(RunningStatement& statement)
     const auto done = qScopeGuard([] { --waitDepth(); });
     if (statement.waitFinished(kQuickMs))
         return;
+    if (answeringDepth() > 0 && waitDepth() == 1) {
+        QApplication::changeOverrideCursor(Qt::BusyCursor);
+        paintUntil(statement, -1, true);
+        QApplication::changeOverrideCursor(Qt::WaitCursor);
+        return;
+    }
     paintUntil(statement, ownProgressDepth() > 0 ? -1 : kWindowAfterMs);
     if (statement.isFinished())
         return;

@@ -33,6 +33,18 @@ public:
         OwnProgress& operator=(const OwnProgress&) = delete;
     };
 
+    // While one lives, statements wait with the window answering the user: no progress window, and
+    // past the first moment the busy cursor instead of the wait cursor. The caller keeps its controls
+    // safe meanwhile and offers its own way to stop (a grid filling as its rows arrive, "Detener").
+    class Answering
+    {
+    public:
+        Answering();
+        ~Answering();
+        Answering(const Answering&) = delete;
+        Answering& operator=(const Answering&) = delete;
+    };
+
     // Test seam: called once the window is shown, from inside its event loop, as a person would act
     // on it (a test presses its "Cancelar" there). Null: nothing.
     static void setWindowShownHook(std::function<void(QDialog*)> hook);

@@ -232,6 +232,43 @@ private slots:
             seen += r.size() == 3;
         QCOMPARE(seen, 5001);
     }
+
+    // Batches appended one after another read back as the same rows put in one by one: texts of odd
+    // and even lengths in Latin-1 and UTF-16 (an odd buffer must not shift the UTF-16 after it), kept
+    // values, a batch that widens the numbers, batches wider and narrower than the rows before.
+    void batchesAppendAsRows()
+    {
+        const QList<QList<QVariantList>> batches{
+            {{qlonglong(1), QStringLiteral("abc"), QByteArray("raw")},
+             {qlonglong(2), QStringLiteral("€uro")}},
+            {{qlonglong(1) << 40, QStringLiteral("ñandú"), QStringLiteral("x"), QDate(2025, 3, 14)},
+             {QVariant(), QStringLiteral("€"), QByteArray("dos")}},
+            {},
+            {{qlonglong(-3)}, {qlonglong(4), QStringLiteral("abc")}},
+        };
+        RowStore whole;
+        RowStore one;
+        for (const QList<QVariantList>& batch : batches) {
+            RowStore b(batch);
+            whole.appendRows(b);
+            for (const QVariantList& r : batch)
+                one.append(r);
+        }
+        QCOMPARE(whole.size(), one.size());
+        QCOMPARE(whole.width(), one.width());
+        for (qsizetype r = 0; r < one.size(); ++r) {
+            QCOMPARE(whole.rowWidth(r), one.rowWidth(r));
+            for (int c = 0; c < one.width(); ++c)
+                requireSame(whole.cell(r, c), one.cell(r, c));
+        }
+        // The first batch is shared, not copied; a change to the sum leaves it alone.
+        RowStore first(batches.first());
+        RowStore sum;
+        sum.appendRows(first);
+        sum.appendRows(RowStore(batches.at(1)));
+        QCOMPARE(first.size(), 2);
+        QCOMPARE(sum.size(), 4);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRowStore)

@@ -5,14 +5,101 @@
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
+#include "ui/StatementProgress.h"
 #include "ui/WindowOpener.h"
 
 #include "reports/ReportCheck.h"
 #include "support/WindowTests.h"
 
+#include <QHeaderView>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace {
+
+// Hands a listing's rows over and then holds the statement open, as a long one stays open while its
+// rows arrive, until the test lets it end or it is cancelled. Other statements run as they come.
+class HeldEngine : public Engine
+{
+public:
+    explicit HeldEngine(std::unique_ptr<Engine> inner) : m_inner(std::move(inner)) {}
+
+    bool open(DbError* error) override { return m_inner->open(error); }
+    void close() override { m_inner->close(); }
+    bool isOpen() const override { return m_inner->isOpen(); }
+    bool run(const QString& statement, ResultSet* result, DbError* error) override
+    {
+        return m_inner->run(statement, result, error);
+    }
+    bool stream(const QString& statement, const RowSink& sink, DbError* error) override
+    {
+        if (!m_inner->stream(statement, sink, error))
+            return false;
+        std::unique_lock lock(m_mutex);
+        m_ended.wait(lock, [this] { return m_release || m_cancel; });
+        const bool cancelled = std::exchange(m_cancel, false);
+        m_release = false;
+        if (cancelled)
+            *error = {QStringLiteral("cancelled by the test's engine"), 0};
+        return !cancelled;
+    }
+    void cancel() override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_cancel = true;
+        m_ended.notify_all();
+    }
+    void rollbackAfterCancel() override {}
+    void release()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_release = true;
+        m_ended.notify_all();
+    }
+
+private:
+    std::unique_ptr<Engine> m_inner;
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_release = false;
+    bool m_cancel = false;
+};
+
+// Runs `act` once the grid shows its first rows, from the window's event loop as a person's click
+// would come; a load that never shows rows before its end is let go after two seconds.
+class OnFirstRows : public QObject
+{
+public:
+    OnFirstRows(const ArrayGrid* grid, HeldEngine* engine, std::function<void()> act)
+        : m_grid(grid), m_engine(engine), m_act(std::move(act))
+    {
+        m_poll.setInterval(5);
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            if (m_grid->array().count() > 0) {
+                m_poll.stop();
+                acted = true;
+                m_act();
+            } else if (m_clock.elapsed() > 2000) {
+                m_poll.stop();
+                m_engine->release();
+            }
+        });
+        m_clock.start();
+        m_poll.start();
+    }
+    bool acted = false;
+
+private:
+    const ArrayGrid* m_grid;
+    HeldEngine* m_engine;
+    std::function<void()> m_act;
+    QTimer m_poll;
+    QElapsedTimer m_clock;
+};
 
 void selectRow(ArrayGrid* g, const QString& key)
 {
@@ -176,6 +263,110 @@ private slots:
         w->btnCargar->click();
         QCOMPARE(s->log.take(), QStringList{" exec reporteBitacoraPorFecha      7,'20260301','20260101'"});
         QCOMPARE(boxes(), QStringList{kTerminada});
+    }
+
+    // The statement of "Cargar" held open after its rows were handed over, the window waiting for it as
+    // it waits in the program.
+    HeldEngine* holdListings()
+    {
+        auto engine = std::make_unique<HeldEngine>(std::make_unique<ObservedEngine>(
+            std::make_unique<EmbeddedEngine>(s->fx.folder(), SuiteFixture::kDatabase), &s->log));
+        HeldEngine* held = engine.get();
+        s->publish()->useEngine(std::move(engine));
+        s->publish()->setConnected(true);
+        return held;
+    }
+
+    // While the rows arrive the window answers: the rows that came show, "Cargar" reads "Detener" and
+    // stops the load (the rows stay, no "Consulta terminada"), "Salir" and the window's frame stop it
+    // and close, "Imprimir" waits for the last row and then prints. The filters apply once all are in.
+    void whileRowsArrive_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QStringList>("boxesAfter");
+        QTest::newRow("Detener") << "Detener" << false << QStringList{};
+        QTest::newRow("Salir") << "Salir" << true << QStringList{};
+        QTest::newRow("close box") << "frame" << true << QStringList{};
+        QTest::newRow("Imprimir") << "Imprimir" << false << QStringList{kTerminada};
+    }
+    void whileRowsArrive()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, closes);
+        QFETCH(QStringList, boxesAfter);
+        StatementProgress::install();
+        const auto uninstall = qScopeGuard([] { StatementProgress::uninstall(); });
+        HeldEngine* held = holdListings();
+        auto f = open<TFiltroBitacoraFecha>();
+        QVERIFY(f);
+        f->show();
+        f->arreglo->setFilterText(9, QStringLiteral("o'hara"));
+        QString printed;
+        WindowOpener::expect([&](Form& p) { printed = ReportCheck::pdfText(p); });
+        QStringList during;
+        OnFirstRows onRows(f->arreglo, held, [&] {
+            during << f->btnCargar->text() << QString::number(f->arreglo->shownCount())
+                   << (f->arreglo->horizontalHeader()->isEnabled() ? "header answers" : "header waits");
+            if (action == QLatin1String("Detener")) {
+                f->btnCargar->click();
+            } else if (action == QLatin1String("Salir")) {
+                f->btnsalir->click();
+            } else if (action == QLatin1String("frame")) {
+                f->close();
+            } else {
+                f->btnGenerar->click();
+                during << QString::number(s->log.starting(QStringLiteral("exec")).size());
+                held->release();
+            }
+        });
+        f->btnCargar->click();
+        QVERIFY(onRows.acted);
+        QStringList expected{QStringLiteral("Detener"), QStringLiteral("3"), QStringLiteral("header waits")};
+        if (action == QLatin1String("Imprimir"))
+            expected << QStringLiteral("1"); // the load's statement only: printing waits
+        QCOMPARE(during, expected);
+        QCOMPARE(f->isClosed(), closes);
+        QCOMPARE(boxes(), boxesAfter);
+        QCOMPARE(f->btnCargar->text(), QStringLiteral("Cargar"));
+        QVERIFY(f->arreglo->horizontalHeader()->isEnabled());
+        QCOMPARE(f->arreglo->array().count(), 3);
+        QCOMPARE(f->arreglo->shownCount(), 2); // the filter, once all were in
+        if (action == QLatin1String("Imprimir")) {
+            QCOMPARE(s->log.starting(QStringLiteral("exec")).size(), 2);
+            QVERIFY2(printed.contains(QStringLiteral("Pago de aguinaldo")), qPrintable(printed));
+        } else {
+            QVERIFY(printed.isEmpty());
+        }
+    }
+
+    // A second load lets go of the first one's rows before the new ones come: while they arrive the
+    // grid holds the new rows alone.
+    void reloadReleasesTheOldRows()
+    {
+        StatementProgress::install();
+        const auto uninstall = qScopeGuard([] { StatementProgress::uninstall(); });
+        HeldEngine* held = holdListings();
+        auto f = open<TFiltroBitacoraFecha>();
+        QVERIFY(f);
+        f->show();
+        {
+            OnFirstRows onRows(f->arreglo, held, [&] { held->release(); });
+            f->btnCargar->click();
+            QVERIFY(onRows.acted);
+        }
+        QCOMPARE(f->arreglo->array().count(), 3);
+        f->dtpDe->setDate(QDate(2026, 3, 1));
+        f->dtpA->setDate(QDate(2026, 3, 31));
+        int during = -1;
+        OnFirstRows onRows(f->arreglo, held, [&] {
+            during = f->arreglo->array().count();
+            held->release();
+        });
+        f->btnCargar->click();
+        QVERIFY(onRows.acted);
+        QCOMPARE(during, 1);
+        QCOMPARE(WindowTests::heldColumn(f->arreglo, 5), QStringList{QStringLiteral("Reporte expiracion")});
     }
 
     // No rows: the by-date window empties its grid, the by-user window keeps what it showed.

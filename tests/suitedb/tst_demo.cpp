@@ -347,10 +347,8 @@ private slots:
         QVERIFY(count(QStringLiteral(
                     "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'bitacora'")) >
                 0);
-        QVERIFY(
-            count(QStringLiteral(
-                "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'ix_bitacora_fecha'")) ==
-            1);
+        QVERIFY(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = "
+                                     "'ix_bitacora_fecha_hora'")) == 1);
         ResultSet rs;
         QVERIFY(engine.run(QStringLiteral("INSERT INTO bitacora (fecha) VALUES ('20250101')"), &rs, &error));
         QCOMPARE(

@@ -247,6 +247,8 @@ bool EmbeddedEngine::open(DbError* error)
         return false;
     }
     sqlite::registerCollationAndFunctions(db, m_registry);
+    if (!isCatalogue() && m_registry && m_registry->openUpkeep())
+        m_registry->openUpkeep()(db);
     // A cancel that came between two statements of a batch (or of a procedure) is seen by the next
     // one: sqlite3_interrupt reaches only a statement already running.
     sqlite3_progress_handler(
@@ -570,6 +572,7 @@ private:
         if (!plain(own ? "BEGIN IMMEDIATE" : "SAVEPOINT zv_procedure", error))
             return false;
         ProcContext ctx(db, p->name, args, &EmbeddedEngine::now);
+        ctx.setSink(*taken ? nullptr : sink);
         try {
             p->body(ctx);
         } catch (const ProcedureFailure& failure) {
@@ -589,6 +592,9 @@ private:
             return false;
         }
         take(std::move(ctx.result()), result, taken);
+        // The sink has had the columns and the rows already.
+        if (ctx.streamed())
+            *taken = true;
         return true;
     }
 

@@ -28,6 +28,36 @@ ResultSet ProcContext::select(const QString& sql, const QVariantList& binds)
     return rs;
 }
 
+void ProcContext::selectResult(const QString& sql, const QVariantList& binds,
+                               const std::function<void(RowStore&)>& shape)
+{
+    if (!m_sink) {
+        ResultSet rs = select(sql, binds);
+        if (shape)
+            shape(rs.rows);
+        m_result = std::move(rs);
+        return;
+    }
+    const RowSink* to = m_sink;
+    const RowSink shaped{to->columns, {}, [to, &shape](const RowStore& batch) {
+                             RowStore rows = batch;
+                             if (shape)
+                                 shape(rows);
+                             if (to->rows) {
+                                 to->rows(rows);
+                                 return;
+                             }
+                             for (const QVariantList& row : rows)
+                                 to->row(row);
+                         }};
+    ResultSet rs;
+    DbError error;
+    if (!sqlite::run(m_db, sql, binds, &rs, &error, &shaped))
+        throw ProcedureFailure{error};
+    m_streamed = true;
+    m_result = std::move(rs); // the columns, no rows
+}
+
 QVariant ProcContext::scalar(const QString& sql, const QVariantList& binds)
 {
     const ResultSet rs = select(sql, binds);

@@ -56,6 +56,15 @@ public:
     void setResult(ResultSet result) { m_result = std::move(result); }
     ResultSet& result() { return m_result; }
 
+    // The procedure's result is this SELECT, each batch of its rows first shaped by `shape` (a column
+    // read as dates). When the caller lists the rows as they come (a sink), they go there as they are
+    // stepped and are not kept; otherwise they become result(). Call it last: nothing may follow.
+    void selectResult(const QString& sql, const QVariantList& binds = {},
+                      const std::function<void(RowStore&)>& shape = {});
+    // Set by the engine for a call whose rows a sink takes.
+    void setSink(const RowSink* sink) { m_sink = sink; }
+    bool streamed() const { return m_streamed; }
+
     [[noreturn]] void fail(const QString& message, int nativeCode = 50000);
 
     QDateTime now() const { return m_clock(); }
@@ -68,6 +77,8 @@ private:
     QVariantList m_args;
     std::function<QDateTime()> m_clock;
     ResultSet m_result;
+    const RowSink* m_sink = nullptr;
+    bool m_streamed = false;
 };
 
 using ProcBody = std::function<void(ProcContext&)>;
@@ -90,8 +101,16 @@ public:
     QStringList names() const;
     void remove(const QString& name);
 
+    // Run on every connection to a database as it opens: gives a database made by an earlier version
+    // what a newer one reads by (an index). It must change no data and cost nothing once done; when it
+    // fails the database stays as it was and the next connection tries again.
+    using OpenUpkeep = std::function<void(sqlite3*)>;
+    void setOpenUpkeep(OpenUpkeep upkeep) { m_openUpkeep = std::move(upkeep); }
+    const OpenUpkeep& openUpkeep() const { return m_openUpkeep; }
+
 private:
     QHash<QString, Procedure> m_procedures; // key: lower-case name
+    OpenUpkeep m_openUpkeep;
 };
 
 } // namespace embedded
