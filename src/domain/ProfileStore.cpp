@@ -105,46 +105,55 @@ QString listaSql(const QList<qlonglong>& numbers)
 
 } // namespace
 
+RowArray ProfileStore::read(const QString& statement) const
+{
+    if (!m_write)
+        return Query::rows(m_source, statement);
+    RowArray rows;
+    if (!m_write->rows(statement, &rows))
+        m_failed = true;
+    return rows;
+}
+
 // ---- The profile row
 
 RowArray ProfileStore::companyEntries() const
 {
-    return Query::rows(m_source, QStringLiteral(" exec usuariosComboEmpresas "));
+    return read(QStringLiteral(" exec usuariosComboEmpresas "));
 }
 
 QString ProfileStore::systemCode(const QString& name) const
 {
-    const RowArray r = Query::rows(m_source, QStringLiteral("Select sistema from sistema where nombre='") +
-                                                 q(name) + QLatin1Char('\''));
+    const RowArray r =
+        read(QStringLiteral("Select sistema from sistema where nombre='") + q(name) + QLatin1Char('\''));
     return r.isEmpty() ? QStringLiteral("US") : r.at(1, 1).toString();
 }
 
 QString ProfileStore::systemKey(const QString& name) const
 {
-    const RowArray r = Query::rows(m_source, QStringLiteral(" Select sistema from sistema where nombre='") +
-                                                 q(name) + QLatin1Char('\''));
+    const RowArray r =
+        read(QStringLiteral(" Select sistema from sistema where nombre='") + q(name) + QLatin1Char('\''));
     return r.isEmpty() ? QString() : r.at(1, 1).toString();
 }
 
 bool ProfileStore::descriptionExists(const QString& description) const
 {
-    return !Query::rows(m_source, QStringLiteral(" Select idPerfil from perfiles where descripcion = '") +
-                                      q(description) + QLatin1Char('\''))
+    return !read(QStringLiteral(" Select idPerfil from perfiles where descripcion = '") + q(description) +
+                 QLatin1Char('\''))
                 .isEmpty();
 }
 
 RowArray ProfileStore::detail(qlonglong id) const
 {
-    return Query::rows(m_source, QStringLiteral(" usuariosPerfilCargaDetalle ") + p8(id));
+    return read(QStringLiteral(" usuariosPerfilCargaDetalle ") + p8(id));
 }
 
 QVariantList ProfileStore::newest(const QString& description, const QString& systemName) const
 {
-    const RowArray r = Query::rows(
-        m_source,
+    const RowArray r = read(
         QStringLiteral(" Select p.idPerfil, p.Descripcion, s.nombre, p.actualizar, p.sueldo, s.sistema   "
                        "from perfiles p, sistema s where p.sistema=s.sistema  and p.descripcion = '") +
-            q(description) + QStringLiteral("' and s.nombre='") + q(systemName) + QLatin1Char('\''));
+        q(description) + QStringLiteral("' and s.nombre='") + q(systemName) + QLatin1Char('\''));
     QVariantList newest;
     qlonglong id = 0;
     for (const QVariantList& row : r.rows()) {
@@ -157,14 +166,19 @@ QVariantList ProfileStore::newest(const QString& description, const QString& sys
     return newest;
 }
 
+QString ProfileStore::insertStatement(const QString& description, const QString& systemCode, bool actualizar,
+                                      bool sueldo, bool portal)
+{
+    return QStringLiteral(" Insert into perfiles values  ('") + q(description) + QStringLiteral("','") +
+           q(systemCode) + QStringLiteral("','{}','{}','") + sn(actualizar) + QStringLiteral("','") +
+           sn(sueldo) + (portal ? QStringLiteral("',1)") : QStringLiteral("',null)"));
+}
+
 bool ProfileStore::insert(const QString& description, const QString& systemCode, bool actualizar, bool sueldo,
                           bool portal) const
 {
     return m_source &&
-           m_source->Execute(QStringLiteral(" Insert into perfiles values  ('") + q(description) +
-                             QStringLiteral("','") + q(systemCode) + QStringLiteral("','{}','{}','") +
-                             sn(actualizar) + QStringLiteral("','") + sn(sueldo) +
-                             (portal ? QStringLiteral("',1)") : QStringLiteral("',null)")));
+           m_source->Execute(insertStatement(description, systemCode, actualizar, sueldo, portal));
 }
 
 QString ProfileStore::updateStatement(qlonglong id, const QString& description, const QString& systemCode,
@@ -203,21 +217,19 @@ QString ProfileStore::companiesReport(qlonglong id, const QString& companies)
 
 RowArray ProfileStore::functions(const QString& systemCode) const
 {
-    return Query::rows(m_source,
-                       QStringLiteral(" SELECT '', funcion, descripcion FROM funciones where sistema='") +
-                           q(systemCode) + QLatin1Char('\''));
+    return read(QStringLiteral(" SELECT '', funcion, descripcion FROM funciones where sistema='") +
+                q(systemCode) + QLatin1Char('\''));
 }
 
 RowArray ProfileStore::firstOptions(const QString& systemCode) const
 {
-    return Query::rows(m_source,
-                       QStringLiteral(" SELECT '',opcion, descripcion FROM opciones where sistema='") +
-                           q(systemCode) + QStringLiteral("'  AND Funcion = 'A'"));
+    return read(QStringLiteral(" SELECT '',opcion, descripcion FROM opciones where sistema='") +
+                q(systemCode) + QStringLiteral("'  AND Funcion = 'A'"));
 }
 
 QSet<QString> ProfileStore::heldFunctions(qlonglong id) const
 {
-    const RowArray held = Query::rows(m_source, QStringLiteral(" usuariosFuncionesLlenar ") + p8(id));
+    const RowArray held = read(QStringLiteral(" usuariosFuncionesLlenar ") + p8(id));
     QSet<QString> codes;
     for (const QVariantList& r : held.rows())
         codes.insert(ServerName::key(r.value(0).toString()));
@@ -226,17 +238,17 @@ QSet<QString> ProfileStore::heldFunctions(qlonglong id) const
 
 RowArray ProfileStore::heldOptions(const QString& systemCode, const QString& function, qlonglong id) const
 {
-    return Query::rows(m_source, QStringLiteral(" SELECT  pf.funcion, pf.opcion  from opciones o, "
-                                                "perfil_funcion pf  where o.Sistema = '") +
-                                     q(systemCode) + QStringLiteral("' and o.Funcion = '") +
-                                     q(function.trimmed()) + QStringLiteral("' and pf.idPerfil = ") + p9(id) +
-                                     QStringLiteral(" and o.funcion=pf.funcion  and o.opcion=pf.opcion  "
-                                                    "order by pf.Opcion "));
+    return read(QStringLiteral(" SELECT  pf.funcion, pf.opcion  from opciones o, "
+                               "perfil_funcion pf  where o.Sistema = '") +
+                q(systemCode) + QStringLiteral("' and o.Funcion = '") + q(function.trimmed()) +
+                QStringLiteral("' and pf.idPerfil = ") + p9(id) +
+                QStringLiteral(" and o.funcion=pf.funcion  and o.opcion=pf.opcion  "
+                               "order by pf.Opcion "));
 }
 
 RowArray ProfileStore::optionsOf(const QString& systemCode, const QString& function) const
 {
-    return Query::rows(m_source, opcionesDe(systemCode, function));
+    return read(opcionesDe(systemCode, function));
 }
 
 RowArray ProfileStore::optionRows(const RowArray& options, const RowArray& held, bool functionMarked)
@@ -298,40 +310,40 @@ bool ProfileStore::setOptions(EscrituraPerfil& w, const QString& function, const
 
 RowArray ProfileStore::companies() const
 {
-    return ProfileMarks::unmarked(Query::rows(
-        m_source, QStringLiteral(" SELECT empresa,nombre_empresa,registro_patronal FROM empresas")));
+    return ProfileMarks::unmarked(
+        read(QStringLiteral(" SELECT empresa,nombre_empresa,registro_patronal FROM empresas")));
 }
 
 RowArray ProfileStore::payrollTypes() const
 {
     return ProfileMarks::unmarked(
-        Query::rows(m_source, QStringLiteral(" SELECT distinct(tiponom),'' FROM nominas where tiponom<>0")));
+        read(QStringLiteral(" SELECT distinct(tiponom),'' FROM nominas where tiponom<>0")));
 }
 
 RowArray ProfileStore::centres(qlonglong company, bool all) const
 {
-    return Query::rows(m_source, (all ? QStringLiteral(" exec usuariosCentrosLlenar ")
-                                      : QStringLiteral(" exec usuariosCentroCostosListadoPerfilesActivos ")) +
-                                     QString::number(company));
+    return read((all ? QStringLiteral(" exec usuariosCentrosLlenar ")
+                     : QStringLiteral(" exec usuariosCentroCostosListadoPerfilesActivos ")) +
+                QString::number(company));
 }
 
 RowArray ProfileStore::reports(qlonglong company) const
 {
-    return ProfileMarks::unmarked(Query::rows(
-        m_source, QStringLiteral(" exec usuariosReportesTabla @empresa=") + QString::number(company)));
+    return ProfileMarks::unmarked(
+        read(QStringLiteral(" exec usuariosReportesTabla @empresa=") + QString::number(company)));
 }
 
 std::optional<QSet<qlonglong>> ProfileStore::existing(const QString& setStatement,
                                                       const QString& lookUp) const
 {
     QSet<qlonglong> held;
-    const RowArray stored = Query::rows(m_source, setStatement);
+    const RowArray stored = read(setStatement);
     if (stored.isEmpty())
         return std::nullopt;
     const QList<qlonglong> numeros = StoredSet::parse(stored.at(1, 1).toString());
     if (numeros.isEmpty())
         return std::nullopt;
-    const RowArray rows = Query::rows(m_source, lookUp + listaSql(numeros) + QLatin1Char(')'));
+    const RowArray rows = read(lookUp + listaSql(numeros) + QLatin1Char(')'));
     for (const QVariantList& r : rows.rows())
         if (const auto n = ProfileMarks::number(r.value(0)))
             held.insert(*n);
@@ -352,8 +364,8 @@ std::optional<QSet<qlonglong>> ProfileStore::heldPayrollTypes(qlonglong id) cons
 
 RowArray ProfileStore::heldReports(qlonglong id, qlonglong company) const
 {
-    return Query::rows(m_source, QStringLiteral(" exec usuariosReportesListadoAnt ") + p8(id).trimmed() +
-                                     QStringLiteral(" , ") + QString::number(company));
+    return read(QStringLiteral(" exec usuariosReportesListadoAnt ") + p8(id).trimmed() +
+                QStringLiteral(" , ") + QString::number(company));
 }
 
 QString ProfileStore::centresOf(qlonglong id, qlonglong company)
@@ -364,7 +376,7 @@ QString ProfileStore::centresOf(qlonglong id, qlonglong company)
 
 RowArray ProfileStore::heldCentres(qlonglong id, qlonglong company) const
 {
-    return Query::rows(m_source, centresOf(id, company));
+    return read(centresOf(id, company));
 }
 
 QString ProfileStore::saveCompanies(qlonglong id, const RowArray& rows)

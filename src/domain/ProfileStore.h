@@ -18,6 +18,11 @@ class ProfileStore
 {
 public:
     explicit ProfileStore(DataSource* source) : m_source(source) {}
+    // Reading inside a write's transaction: a failed read is not shown but remembered (failed()).
+    explicit ProfileStore(EscrituraPerfil& write) : m_write(&write) {}
+
+    // Whether a read inside the transaction failed (its rows came back empty).
+    bool failed() const { return m_failed; }
 
     // ---- The profile row
     // The entries of the company lists ("number - name").
@@ -34,6 +39,8 @@ public:
     QVariantList newest(const QString& description, const QString& systemName) const;
     bool insert(const QString& description, const QString& systemCode, bool actualizar, bool sueldo,
                 bool portal) const;
+    static QString insertStatement(const QString& description, const QString& systemCode, bool actualizar,
+                                   bool sueldo, bool portal);
     static QString updateStatement(qlonglong id, const QString& description, const QString& systemCode,
                                    bool actualizar, bool sueldo);
     // Whether a user holds the profile; nullopt when the look-up failed (it was shown).
@@ -92,6 +99,9 @@ public:
 
 private:
     std::optional<QSet<qlonglong>> existing(const QString& setStatement, const QString& lookUp) const;
+    RowArray read(const QString& statement) const;
 
-    DataSource* m_source;
+    DataSource* m_source = nullptr;
+    EscrituraPerfil* m_write = nullptr;
+    mutable bool m_failed = false;
 };

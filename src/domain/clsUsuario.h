@@ -76,6 +76,9 @@ public:
     void Bitacora(const QString& funcion, const QString& opcion, const QString& afectado = QString());
     // The same row without showing a failure, for callers that say it their own way.
     bool BitacoraQuietly(const QString& funcion, const QString& opcion, const QString& afectado = QString());
+    // The statement of that row, for a caller that runs it inside its own transaction.
+    QString bitacoraStatement(const QString& funcion, const QString& opcion,
+                              const QString& afectado = QString());
 
     // The windows' refusal of a typed password that cannot be stored: the message to show, or an
     // empty text when every character has its Windows-1252 byte.
@@ -88,7 +91,6 @@ private:
     DataSource* source() const;
     bool execute(const QString& statement) const;
     bool storeWithHistory(const QString& userStatement);
-    QString bitacoraStatement(const QString& funcion, const QString& opcion, const QString& afectado);
     // The first column of the first row of a policy query; null when there is no row.
     QVariant firstValue(const QString& statement) const;
 

@@ -8,6 +8,7 @@
 #include "support/WindowTests.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
+#include "ui/InputBox.h"
 #include "ui/MessageBox.h"
 #include "ui/UiFont.h"
 #include "ui/WindowOpener.h"
@@ -1363,6 +1364,84 @@ private slots:
         });
         usuarios.BtnPerfilesClick();
         QVERIFY(seen);
+    }
+
+    // "Copiar Perfil" stands in free room: it covers no control the window already places.
+    void copyButtonTakesFreeRoom()
+    {
+        auto w = open();
+        QVERIFY(w);
+        const QRect mine = w->btnCopiarPerfil->geometry();
+        QVERIFY(w->rect().contains(mine));
+        for (QObject* o : w->children())
+            if (auto* other = qobject_cast<QWidget*>(o);
+                other && other != w->btnCopiarPerfil && !other->isWindow())
+                QVERIFY2(!other->geometry().intersects(mine), qPrintable(other->objectName()));
+    }
+
+    // Enabled exactly while a profile is loaded.
+    void copyButtonFollowsTheProfileInHand()
+    {
+        const qlonglong id = fixtureProfile(QStringLiteral("Origen"));
+        auto w = open();
+        QVERIFY(w);
+        QVERIFY(!w->btnCopiarPerfil->isEnabled());
+        load(*w, id);
+        QVERIFY(w->btnCopiarPerfil->isEnabled());
+        w->btnNuevo->click();
+        QVERIFY(!w->btnCopiarPerfil->isEnabled());
+        QVERIFY(create(*w, QStringLiteral("Recién creado")) > 0);
+        QVERIFY(w->btnCopiarPerfil->isEnabled());
+    }
+
+    // The new description is asked; the answer decides what is written and what the window then holds.
+    void copyAsksTheDescription_data()
+    {
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("added");
+        QTest::newRow("cancelled") << std::optional<QString>() << QStringList{} << 0;
+        QTest::newRow("new description") << std::optional<QString>(QStringLiteral("Copia de origen"))
+                                         << QStringList{"Datos guardados"} << 1;
+        QTest::newRow("description in use") << std::optional<QString>(QStringLiteral("Existente"))
+                                            << QStringList{"Ya existe un perfil con ese nombre"} << 0;
+    }
+    void copyAsksTheDescription()
+    {
+        QFETCH(std::optional<QString>, answer);
+        QFETCH(QStringList, messages);
+        QFETCH(int, added);
+        QVERIFY(s->grant(QStringLiteral("ADMINISTRADOR"), {QStringLiteral("B1")}));
+        QVERIFY(fixtureProfile(QStringLiteral("Existente")) > 0);
+        const qlonglong id =
+            fixtureProfile(QStringLiteral("Origen"), QStringLiteral("NM"), QStringLiteral("{1,3}"));
+        QVERIFY(s->allow(id, {QStringLiteral("A1"), QStringLiteral("B2")}));
+        auto w = open();
+        QVERIFY(w);
+        load(*w, id);
+        const int profiles = s->count(QStringLiteral("perfiles"));
+        InputBox::setNextAnswer(answer);
+        w->btnCopiarPerfil->click();
+
+        const QList<InputBox::Asked> asked = InputBox::takeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().title, QStringLiteral("Copiar Perfil"));
+        QCOMPARE(asked.first().proposed, QStringLiteral("Origen"));
+        QCOMPARE(texts(MessageBox::takeShown()), messages);
+        QCOMPARE(s->count(QStringLiteral("perfiles")), profiles + added);
+        if (added == 0) {
+            QCOMPARE(w->idPerfil(), id);
+            QVERIFY(s->audit().isEmpty());
+            return;
+        }
+        const qlonglong copia =
+            s->scalar(QStringLiteral("select idPerfil from perfiles where descripcion='Copia de origen'"))
+                .toLongLong();
+        QCOMPARE(w->idPerfil(), copia);
+        QCOMPARE(w->txtNombrePerfil->text(), QStringLiteral("Copia de origen"));
+        QCOMPARE(storedOptions(copia), storedOptions(id));
+        QCOMPARE(auditOptions(), (QStringList{"A1:ADMINISTRADOR", "A5:ADMINISTRADOR", "A6:ADMINISTRADOR",
+                                              "A7:ADMINISTRADOR"}));
     }
 };
 

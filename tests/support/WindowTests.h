@@ -6,6 +6,7 @@
 #include "domain/AppData.h"
 #include "ui/ArrayGrid.h"
 #include "ui/FileDialog.h"
+#include "ui/InputBox.h"
 #include "ui/MessageBox.h"
 #include "ui/PrintDialog.h"
 #include "ui/WindowOpener.h"
@@ -24,6 +25,7 @@ inline void enter()
     // The program's own settings (the day the overview was offered) stay out of the user's.
     QStandardPaths::setTestModeEnabled(true);
     MessageBox::setTestMode(true);
+    InputBox::setTestMode(true);
     FileDialog::setTestMode(true);
     PrintDialog::setTestMode(true);
     WindowOpener::setTestMode(true);
@@ -36,6 +38,7 @@ inline void reset()
 {
     MessageBox::installDataErrorHandler();
     MessageBox::clear();
+    InputBox::clear();
     FileDialog::clear();
     PrintDialog::clear();
     WindowOpener::clear();

@@ -7,6 +7,7 @@
 #include "data/Query.h"
 #include "domain/AppData.h"
 #include "domain/EscrituraPerfil.h"
+#include "domain/ProfileCopy.h"
 #include "domain/ProfileMarks.h"
 #include "domain/ProfileStore.h"
 #include "domain/clsUsuario.h"
@@ -15,6 +16,7 @@
 #include "screens/pickers/frmBusPerfil.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
+#include "ui/InputBox.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowOpener.h"
 
@@ -449,6 +451,32 @@ void TPerfiles::btnBorrarClick()
     sinPerfil();
     MessageBox::information(QStringLiteral("Datos Borrados"));
     bitacora("A3");
+}
+
+void TPerfiles::btnCopiarPerfilClick()
+{
+    const qlonglong id = idPerfil();
+    if (id == 0) {
+        MessageBox::information(kSinPerfil);
+        return;
+    }
+    if (!objusuario) // the audit rows need the administrator
+        return;
+    // The copy is opened once made: marks not yet saved here would be lost with it.
+    if (!confirmaDescartar(kDescartar))
+        return;
+    const std::optional<QString> descripcion =
+        InputBox::ask(QStringLiteral("Descripción del nuevo perfil:"), QStringLiteral("Copiar Perfil"),
+                      txtNombrePerfil->text());
+    if (!descripcion)
+        return;
+    const ProfileCopy::Outcome hecho = ProfileCopy(ds(), *objusuario).copy(id, *descripcion);
+    if (!hecho.done()) {
+        MessageBox::show(hecho.notice);
+        return;
+    }
+    abrePerfil(hecho.profile, descripcion->trimmed());
+    MessageBox::information(QStringLiteral("Datos guardados"));
 }
 
 void TPerfiles::sinPerfil()

@@ -62,6 +62,8 @@ public:
     ImageButton* btnGuardar;
     ImageButton* btnBorra;
     ImageButton* btnNuevo;
+    // A new profile with this one's rights under another description; enabled while a profile is loaded.
+    ImageButton* btnCopiarPerfil;
     Label* lblGuardar;
     TabFolder* ofolder1;
     ImageButton* oBtnBmp1;
@@ -160,6 +162,7 @@ public slots:
     void btnNuevoClick();
     void btnGuardarClick();
     void btnBorrarClick();
+    void btnCopiarPerfilClick();
     void btnSaliraClick();
 
     void btnCargarFuncionesClick();

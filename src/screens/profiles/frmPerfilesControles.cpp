@@ -106,6 +106,10 @@ TPerfiles::TPerfiles(QWidget* parent) : Form(parent)
     btnBorra = boton(grupo2, "btnBorra", QStringLiteral("Borrar"), "perfilmenos", {796, 36, 122, 37});
     btnBorra->setFont(UiFont::msSans(8));
     btnNuevo = boton(this, "btnNuevo", QStringLiteral("Nuevo Perfil"), "perfilmas", {800, 12, 122, 35});
+    // In the free room between the search group and "Nuevo Perfil".
+    btnCopiarPerfil =
+        boton(this, "btnCopiarPerfil", QStringLiteral("Copiar Perfil"), "perfiles2", {688, 12, 106, 35});
+    btnCopiarPerfil->setEnabled(false);
 
     lblGuardar = new Label(this, QStringLiteral("lblGuardar"), QString(), {4, 60, 926, 21});
     lblGuardar->setFont(UiFont::msSans(10));
@@ -275,6 +279,9 @@ TPerfiles::TPerfiles(QWidget* parent) : Form(parent)
     connect(btnNuevo, &QPushButton::clicked, this, &TPerfiles::btnNuevoClick);
     connect(btnGuardar, &QPushButton::clicked, this, &TPerfiles::btnGuardarClick);
     connect(btnBorra, &QPushButton::clicked, this, &TPerfiles::btnBorrarClick);
+    connect(btnCopiarPerfil, &QPushButton::clicked, this, &TPerfiles::btnCopiarPerfilClick);
+    connect(txtidPerfil, &QLineEdit::textChanged, this,
+            [this] { btnCopiarPerfil->setEnabled(idPerfil() > 0); });
     connect(oBtnBmp1, &QPushButton::clicked, this, &TPerfiles::btnSaliraClick);
 
     connect(btnCargarFunciones, &QPushButton::clicked, this, &TPerfiles::btnCargarFuncionesClick);
