@@ -7,18 +7,11 @@
 #include "clsUsuario.h"
 
 #include "core/ServerName.h"
+#include "domain/SuiteSystems.h"
 
 namespace {
 
-const QString kNomina = QStringLiteral("NOMINA");
-const QString kRecursosHumanos = QStringLiteral("RECURSOS HUMANOS");
-const QString kPortalPatron = QStringLiteral("Portal del Patron");
-const QString kPortalTrabajador = QStringLiteral("PORTAL DEL TRABAJADOR");
-
-bool sameName(const QString& a, const QString& b)
-{
-    return ServerName::same(a, b);
-}
+using namespace SuiteSystems;
 
 // What the source holds, read inside the transaction, and written onto the copy.
 class Writer
@@ -144,8 +137,8 @@ ProfileCopy::Outcome ProfileCopy::copy(qlonglong sourceProfile, const QString& d
             refusal = Notice::information(kRequeridos, QString());
             return false;
         }
-        const bool actualiza = sameName(detail.at(1, 4).toString(), QStringLiteral("S"));
-        const bool sueldo = sameName(detail.at(1, 5).toString(), QStringLiteral("S"));
+        const bool actualiza = ServerName::same(detail.at(1, 4).toString(), QStringLiteral("S"));
+        const bool sueldo = ServerName::same(detail.at(1, 5).toString(), QStringLiteral("S"));
         const bool portal = sistema.toUpper() == kPortalTrabajador;
         if (!w.exec(ProfileStore::insertStatement(descripcion, clave, actualiza, sueldo, portal)) ||
             !copy.audit("A1"))
@@ -155,8 +148,9 @@ ProfileCopy::Outcome ProfileCopy::copy(qlonglong sourceProfile, const QString& d
         if (created <= 0)
             return false;
         // The tabs the editor closes for the system are left as a new profile has them.
-        const bool reports = sameName(sistema, kNomina) || sameName(sistema, kRecursosHumanos);
-        const bool payroll = !sameName(sistema, kPortalPatron);
+        const bool reports =
+            ServerName::same(sistema, kNomina) || ServerName::same(sistema, kRecursosHumanos);
+        const bool payroll = !ServerName::same(sistema, kPortalPatron);
         return copy.functions(clave, created) && copy.companies(created) &&
                (!payroll || copy.payrollTypes(created)) && (!reports || copy.reports(created)) &&
                copy.centres(created);

@@ -10,6 +10,7 @@
 #include "domain/ProfileCopy.h"
 #include "domain/ProfileMarks.h"
 #include "domain/ProfileStore.h"
+#include "domain/SuiteSystems.h"
 #include "domain/clsUsuario.h"
 #include "domain/mdlOperacion.h"
 #include "reports/GeneraFastReports.h"
@@ -26,15 +27,7 @@ using namespace PerfilesTextos;
 
 namespace {
 
-const QString kNomina = QStringLiteral("NOMINA");
-const QString kRecursosHumanos = QStringLiteral("RECURSOS HUMANOS");
-const QString kPortalPatron = QStringLiteral("Portal del Patron");
-const QString kPortalTrabajador = QStringLiteral("PORTAL DEL TRABAJADOR");
-
-bool mismoNombre(const QString& a, const QString& b)
-{
-    return ServerName::same(a, b);
-}
+using namespace SuiteSystems;
 
 QString p8(qlonglong n)
 {
@@ -84,7 +77,7 @@ QString TPerfiles::sistemaActual() const
 void TPerfiles::seleccionaSistema(const QString& nombre)
 {
     for (int i = 0; i < txtSistema->count(); ++i) {
-        if (mismoNombre(txtSistema->itemText(i), nombre)) {
+        if (ServerName::same(txtSistema->itemText(i), nombre)) {
             txtSistema->setCurrentIndex(i);
             return;
         }
@@ -164,10 +157,10 @@ bool TPerfiles::muestraCasillasDelSistema()
     optSueldos->hide();
     optActualiza->hide();
     const QString sistema = sistemaActual();
-    if (mismoNombre(sistema, kNomina)) {
+    if (ServerName::same(sistema, kNomina)) {
         optSueldos->show();
         optActualiza->show();
-    } else if (mismoNombre(sistema, kRecursosHumanos) || mismoNombre(sistema, kPortalTrabajador)) {
+    } else if (ServerName::same(sistema, kRecursosHumanos) || ServerName::same(sistema, kPortalTrabajador)) {
         optSueldos->show();
     } else {
         return false;
@@ -195,10 +188,10 @@ void TPerfiles::aplicaSistemaDelPerfil(const QString& nombre, const QString& act
 {
     seleccionaSistema(nombre);
     ofolder1->setTabEnabled(ofolder1->indexOf(folderReportes),
-                            mismoNombre(nombre, kNomina) || mismoNombre(nombre, kRecursosHumanos));
-    ofolder1->setTabEnabled(ofolder1->indexOf(folderTiposCC), !mismoNombre(nombre, kPortalPatron));
-    optSueldos->setChecked(mismoNombre(sueldo, QStringLiteral("S")));
-    optActualiza->setChecked(mismoNombre(actualizar, QStringLiteral("S")));
+                            ServerName::same(nombre, kNomina) || ServerName::same(nombre, kRecursosHumanos));
+    ofolder1->setTabEnabled(ofolder1->indexOf(folderTiposCC), !ServerName::same(nombre, kPortalPatron));
+    optSueldos->setChecked(ServerName::same(sueldo, QStringLiteral("S")));
+    optActualiza->setChecked(ServerName::same(actualizar, QStringLiteral("S")));
 }
 
 void TPerfiles::desmarcaCasillas()
