@@ -80,7 +80,10 @@ int AdminCommand::run(const QStringList& arguments, QTextStream& out, QTextStrea
     if (!parser.parse(QStringList{QStringLiteral("zeviroveraze")} + arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         return usage(err, unknown.isEmpty() ? parser.errorText()
-                                            : QStringLiteral("opción desconocida %1").arg(unknown.first()));
+                                            : QStringLiteral("opción desconocida %1%2")
+                                                  .arg(unknown.first().size() > 1 ? QStringLiteral("--")
+                                                                                  : QStringLiteral("-"),
+                                                       unknown.first()));
     }
 
     const QStringList words = parser.positionalArguments();
