@@ -144,9 +144,8 @@ int AdminCommand::run(const QStringList& arguments, QTextStream& out, QTextStrea
     }
 
     // Provider errors are written as they happen; the verb's status says the rest.
-    ErrorDisplay::setHandler([&err](const DbError& e) {
-        err << "zeviroveraze: " << ErrorDisplay::describe(e) << "\n";
-        err.flush();
+    ErrorDisplay::setHandler([](const DbError& e) {
+        QTextStream(stderr) << "zeviroveraze: " << ErrorDisplay::describe(e) << "\n";
     });
     AdminSession session;
     if (!session.open(parser.value(user), *password, err))
