@@ -492,10 +492,13 @@ private slots:
             QVERIFY2(r.err.contains(QStringLiteral("AUDITOR no tiene el permiso")), qPrintable(r.err));
         }
         QCOMPARE(snapshot(), before);
+        const QString remembered = config();
         const Run r = admin({QStringLiteral("users"), QStringLiteral("unlock"), QStringLiteral("RSANCHEZ")},
                             QStringLiteral("AUDITOR"));
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.contains(QStringLiteral("hecho")));
+        // A log-in that lets the user in leaves config.ini's remembered name alone too.
+        QCOMPARE(config(), remembered);
     }
 
     // Usage mistakes: status 2, nothing on standard output, nobody logged in (no attempt counted).
