@@ -116,9 +116,11 @@ void OutputTable::write(Form form, QTextStream& out) const
             for (const QString& c : columns)
                 width = std::max(width, c.size());
             for (const QVariantList& row : rows)
-                for (int c = 0; c < columns.size(); ++c)
-                    out << (columns[c] + QLatin1Char(':')).leftJustified(width + 2)
-                        << oneLine(text(row.value(c))) << "\n";
+                for (int c = 0; c < columns.size(); ++c) {
+                    const QString value = oneLine(text(row.value(c)));
+                    const QString label = columns[c] + QLatin1Char(':');
+                    out << (value.isEmpty() ? label : label.leftJustified(width + 2) + value) << "\n";
+                }
             break;
         }
         QList<qsizetype> widths;
