@@ -31,6 +31,21 @@ public:
     bool assign(const QString& user, qlonglong idPerfil, clsUsuario& actor);
     bool remove(const QString& user, qlonglong idPerfil);
 
+    // The statements themselves, for a caller that runs several changes inside one transaction of its
+    // own (the bulk administration): the same texts the methods above send.
+    static QString changeStatement(Change change, const QString& user);
+    static QString assignStatement(const QString& user, qlonglong idPerfil);
+    static QString removeStatement(const QString& user, qlonglong idPerfil);
+    // The audit row a profile assigned or taken away writes ("B4", the user acted on), signed by `actor`.
+    static QString profileAuditStatement(clsUsuario& actor, const QString& user);
+
+    // The users list's rules for a row, as the window shows its buttons: inactive by the reason column
+    // ("Desactivado", "Expirado"), locked by its lock column ("Si"); ADMINISTRADOR (and any name
+    // beginning so) is never activated or deactivated.
+    static bool isInactive(const QString& motivo);
+    static bool isLocked(const QString& bloqueado);
+    static bool isAdministrator(const QString& user);
+
 private:
     bool run(const QString& statement, ResultSet* rows = nullptr) const;
 
