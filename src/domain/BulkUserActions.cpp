@@ -152,6 +152,10 @@ BulkUserActions::Plan BulkUserActions::plan(Action action, const QStringList& us
     }
 
     UserAdmin admin(m_source);
+    // Who holds a profile of its system already, read once for all of them.
+    QSet<QString> holders;
+    const bool holdersRead = everybody.isEmpty() && action == Action::AssignProfile &&
+                             admin.holdersOfSystem(plan.profileSystem, &holders);
     QSet<QString> seen;
     for (const QString& given : users) {
         Step step{given.trimmed(), true, everybody};
@@ -168,16 +172,12 @@ BulkUserActions::Plan BulkUserActions::plan(Action action, const QStringList& us
             QList<UserWrite::Held> held;
             switch (action) {
             case Action::AssignProfile:
-                switch (admin.holding(step.user, plan.profile, plan.profileSystem)) {
-                case UserAdmin::Holding::Held:
-                    step.text = kYaAsignado;
-                    break;
-                case UserAdmin::Holding::Unknown:
+                if (!holdersRead)
                     step.text = kNoConsultado;
-                    break;
-                case UserAdmin::Holding::None:
+                else if (holders.contains(key))
+                    step.text = kYaAsignado;
+                else
                     step.refused = false;
-                }
                 break;
             case Action::RemoveProfile:
                 if (!read.profilesOf(step.user, &held))

@@ -1,6 +1,7 @@
 #include "UserAdmin.h"
 
 #include "clsUsuario.h"
+#include "core/ServerName.h"
 #include "core/Values.h"
 #include "data/DataSource.h"
 
@@ -76,6 +77,20 @@ UserAdmin::Holding UserAdmin::holding(const QString& user, qlonglong idPerfil, c
             return Holding::Held;
     }
     return Holding::None;
+}
+
+bool UserAdmin::holdersOfSystem(const QString& system, QSet<QString>* users)
+{
+    ResultSet rows;
+    if (!run(QStringLiteral(" Select usuario from perfil_usuarios where idperfil in (select idperfil from "
+                            "perfiles where sistema='") +
+                 Sql::escape(system) + QStringLiteral("')"),
+             &rows))
+        return false;
+    users->clear();
+    for (const QVariantList& r : rows.rows)
+        users->insert(ServerName::key(r.value(0).toString()));
+    return true;
 }
 
 bool UserAdmin::assign(const QString& user, qlonglong idPerfil, clsUsuario& actor)

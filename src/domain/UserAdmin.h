@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -27,6 +28,9 @@ public:
     // one profile per system). Unknown when it could not be asked: the caller refuses rather than risk a
     // second profile.
     Holding holding(const QString& user, qlonglong idPerfil, const QString& system);
+    // The users holding a profile of `system` (so holding() answers Held for any profile of it), as
+    // ServerName keys; false when it could not be asked. One statement for a dry run over many users.
+    bool holdersOfSystem(const QString& system, QSet<QString>* users);
     // The assignment and its audit row, signed by `actor`, stored together or not at all.
     bool assign(const QString& user, qlonglong idPerfil, clsUsuario& actor);
     bool remove(const QString& user, qlonglong idPerfil);
