@@ -76,11 +76,12 @@ bool igualaAccesos(QWidget* parent, clsUsuario& actor, const QString& usuario)
                     hecho.reason};
         return RowArray(resultado);
     };
-    const QString resumen = plan.refused()
-                                ? plan.refusal
-                                : QStringLiteral("%1 recibirá los perfiles de %2 (%3 cambios; todo o nada).")
-                                      .arg(plan.user, plan.colleague)
-                                      .arg(plan.writes());
+    const QString resumen =
+        plan.refused()
+            ? plan.refusal
+            : QStringLiteral("%1 recibirá los perfiles de %2. Cambios: %3, todos juntos o ninguno.")
+                  .arg(plan.user, plan.colleague)
+                  .arg(plan.writes());
     dialogo.muestraVistaPrevia(
         resumen,
         {columna("Sistema", 160), columna("Acción", 100), columna("Perfil", 200), columna("Se quita", 250)},
@@ -119,7 +120,7 @@ bool aplica(QWidget* parent, clsUsuario& actor, BulkUserActions::Action accion, 
     };
     const int cambios = plan.changes();
     dialogo.muestraVistaPrevia(
-        QStringLiteral("%1: %2 de %3 usuarios cambiarán; cada uno por separado.")
+        QStringLiteral("%1. Cambiarán %2 de %3 usuarios, cada uno por separado.")
             .arg(BulkUserActions::actionText(accion) +
                  (plan.profileText.isEmpty() ? QString() : QLatin1Char(' ') + plan.profileText))
             .arg(cambios)

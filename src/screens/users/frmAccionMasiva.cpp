@@ -135,10 +135,10 @@ void TAccionMasiva::muestraResultado(const RowArray& filas)
         partes << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
     lblResumen->setText(QStringLiteral("Resultado. ") + partes.join(QStringLiteral(", ")) + QLatin1Char('.'));
     arrayVistaPrevia->setColumns({
-        GridColumn{QStringLiteral("Usuario"), 130, {}, false, {}},
-        GridColumn{QStringLiteral("Acción"), 200, {}, false, {}},
-        GridColumn{QStringLiteral("Resultado"), 90, {}, false, {}},
-        GridColumn{QStringLiteral("Motivo"), 300, {}, false, {}},
+        GridColumn{QStringLiteral("Usuario"), 120, {}, false, {}},
+        GridColumn{QStringLiteral("Acción"), 220, {}, false, {}},
+        GridColumn{QStringLiteral("Resultado"), 80, {}, false, {}},
+        GridColumn{QStringLiteral("Motivo"), 280, {}, false, {}},
     });
     arrayVistaPrevia->SetArray(filas);
     btnAplicar->hide();
