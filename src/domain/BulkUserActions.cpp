@@ -1,5 +1,6 @@
 #include "BulkUserActions.h"
 
+#include "UserAdmin.h"
 #include "UserWrite.h"
 #include "clsUsuario.h"
 

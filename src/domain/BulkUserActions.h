@@ -1,7 +1,5 @@
 #pragma once
 
-#include "domain/UserAdmin.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
