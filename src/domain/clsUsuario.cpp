@@ -203,16 +203,18 @@ qlonglong clsUsuario::ObtenEmpresa()
     return firstValue(QStringLiteral(" select empresa from empresas")).toLongLong();
 }
 
+QString clsUsuario::permisoStatement(const QString& sistema, const QString& funcion,
+                                     const QString& opcion) const
+{
+    return QStringLiteral("select u.usuario, p.sistema, pu.idPerfil, p.descripcion,pf.funcion, "
+                          "pf.opcion from usuarios u, perfil_usuarios pu, perfiles p, perfil_funcion "
+                          "pf  where u.usuario=pu.usuario  and pf.idPerfil=pu.idPerfil  and "
+                          "pf.idPerfil=p.idPerfil  and p.sistema=") +
+           q(sistema) + QStringLiteral(" and pf.opcion=") + q(opcion) + QStringLiteral(" and pf.Funcion=") +
+           q(funcion) + QStringLiteral(" and u.usuario=") + q(GetUsuario());
+}
+
 bool clsUsuario::TienePermiso(const QString& sistema, const QString& funcion, const QString& opcion)
 {
-    return !Query::rows(
-                source(),
-                QStringLiteral("select u.usuario, p.sistema, pu.idPerfil, p.descripcion,pf.funcion, "
-                               "pf.opcion from usuarios u, perfil_usuarios pu, perfiles p, perfil_funcion "
-                               "pf  where u.usuario=pu.usuario  and pf.idPerfil=pu.idPerfil  and "
-                               "pf.idPerfil=p.idPerfil  and p.sistema=") +
-                    q(sistema) + QStringLiteral(" and pf.opcion=") + q(opcion) +
-                    QStringLiteral(" and pf.Funcion=") + q(funcion) + QStringLiteral(" and u.usuario=") +
-                    q(GetUsuario()))
-                .isEmpty();
+    return !Query::rows(source(), permisoStatement(sistema, funcion, opcion)).isEmpty();
 }

@@ -70,6 +70,8 @@ public:
     QString DesencriptaPWD(const QString& texto);
     Notice takeFailure();
     bool TienePermiso(const QString& sistema, const QString& funcion, const QString& opcion);
+    // The statement of that question: a row when this user holds the option.
+    QString permisoStatement(const QString& sistema, const QString& funcion, const QString& opcion) const;
     qlonglong ObtenEmpresa();
     // One audit row; the actor is this object's user. `afectado` names the user the action was done
     // to, when it was done to another one.

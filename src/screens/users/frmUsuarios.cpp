@@ -1,5 +1,6 @@
 #include "frmUsuarios.h"
 
+#include "AccionesMasivas.h"
 #include "AvisoPanorama.h"
 #include "frmConfig.h"
 #include "frmPanoramaSeguridad.h"
@@ -32,6 +33,7 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QTimer>
@@ -128,6 +130,14 @@ TUsuarios::TUsuarios(QWidget* parent) : Form(parent)
     arrayEmpleados->setColumnsResizable(false);
     arrayEmpleados->setFilterBar(true);
     arrayEmpleados->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Several users for the context menu's actions; the buttons act on the current row.
+    arrayEmpleados->setMultiSelect(true);
+    arrayEmpleados->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(arrayEmpleados, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menuContextual(&menu);
+        menu.exec(arrayEmpleados->viewport()->mapToGlobal(at));
+    });
 
     btnVerificarTiempo = new ImageButton(c, QStringLiteral("btnVerificarTiempo"),
                                          QStringLiteral("Volver a cargar listado usuarios"),
@@ -371,18 +381,64 @@ void TUsuarios::arrEmpleadosChange()
         return;
     }
     CargaPerfiles();
-    btnDesbloquea->setVisible(arrayEmpleados->GetValue(6).toString().startsWith(QLatin1String("Si")));
-    const QString motivo = arrayEmpleados->GetValue(5).toString();
-    if (arrayEmpleados->GetValue(1).toString().toUpper().startsWith(QLatin1String("ADMINISTRADOR"))) {
+    btnDesbloquea->setVisible(UserAdmin::isLocked(arrayEmpleados->GetValue(6).toString()));
+    if (UserAdmin::isAdministrator(arrayEmpleados->GetValue(1).toString())) {
         btnActivarUsuario->hide();
         btnDesactivar->hide();
     } else {
-        const bool inactivo =
-            motivo.startsWith(QLatin1String("Desactivado")) || motivo.startsWith(QLatin1String("Expirado"));
+        const bool inactivo = UserAdmin::isInactive(arrayEmpleados->GetValue(5).toString());
         btnActivarUsuario->setVisible(inactivo);
         btnDesactivar->setVisible(!inactivo);
     }
     actualizaAcciones();
+}
+
+void TUsuarios::menuContextual(QMenu* menu)
+{
+    using A = BulkUserActions::Action;
+    const bool fila = arrayEmpleados->currentRow() > 0;
+    auto agrega = [&](const char* nombre, const QString& texto, bool activa, auto accion) {
+        QAction* a = menu->addAction(texto, this, accion);
+        a->setObjectName(QString::fromLatin1(nombre));
+        a->setEnabled(activa);
+    };
+    agrega("mnuIgualarAccesos", QStringLiteral("Igualar accesos a…"), m_permits.perfiles && fila,
+           [this] { igualaAccesos(); });
+    agrega("mnuAsignarPerfil", QStringLiteral("Asignar perfil…"), m_permits.perfiles && fila,
+           [this] { accionMasiva(A::AssignProfile); });
+    agrega("mnuQuitarPerfil", QStringLiteral("Quitar perfil…"), m_permits.perfiles && fila,
+           [this] { accionMasiva(A::RemoveProfile); });
+    menu->addSeparator();
+    agrega("mnuDesactivar", QStringLiteral("Desactivar"), fila, [this] { accionMasiva(A::Deactivate); });
+    agrega("mnuReactivar", QStringLiteral("Reactivar"), fila, [this] { accionMasiva(A::Activate); });
+    agrega("mnuDesbloquear", QStringLiteral("Desbloquear"), fila, [this] { accionMasiva(A::Unlock); });
+}
+
+QStringList TUsuarios::usuariosSeleccionados() const
+{
+    QStringList usuarios;
+    for (int row : arrayEmpleados->selectedRows())
+        usuarios << arrayEmpleados->array().at(row, 1).toString().trimmed();
+    return usuarios;
+}
+
+void TUsuarios::igualaAccesos()
+{
+    if (arrayEmpleados->currentRow() == 0)
+        return;
+    const QString usuario = usuarioActual();
+    if (!AccionesMasivas::igualaAccesos(this, *objUsuario, usuario))
+        return;
+    recarga();
+    seleccionaUsuario(usuario);
+}
+
+void TUsuarios::accionMasiva(BulkUserActions::Action accion)
+{
+    if (arrayEmpleados->currentRow() == 0)
+        return;
+    if (AccionesMasivas::aplica(this, *objUsuario, accion, usuariosSeleccionados()))
+        recarga();
 }
 
 void TUsuarios::CargaPerfiles()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/BulkUserActions.h"
 #include "domain/UserAdmin.h"
 #include "ui/Form.h"
 
@@ -14,6 +15,7 @@ class ImageButton;
 class Label;
 class Panel;
 class QAction;
+class QMenu;
 class QMenuBar;
 class QPrinter;
 class RadioButton;
@@ -78,9 +80,15 @@ public:
     void EliminaPerfil();
     // 0 with "Ver todos", 1 with "Ver solo activos".
     int filtro() const;
+    // The users grid's context menu: the actions on the selected users and on a user's access.
+    void menuContextual(QMenu* menu);
+    // The users selected in the grid (the current one when none is), as the grid shows them.
+    QStringList usuariosSeleccionados() const;
 
 public slots:
     void arrEmpleadosChange();
+    void igualaAccesos();
+    void accionMasiva(BulkUserActions::Action accion);
     void btnAgregarUsuarioClick();
     void btnModificarUsuarioClick();
     void btnEliminarUsuarioClick();
