@@ -2,6 +2,7 @@
 
 #include "AdminSession.h"
 #include "AuditVerb.h"
+#include "BulkVerbs.h"
 #include "Password.h"
 #include "ProfileVerbs.h"
 #include "UserVerbs.h"
@@ -35,6 +36,7 @@ const VerbSpec kVerbs[] = {
     {"users", "activate", 1, -1, true, "USER..."},
     {"users", "grant", 2, 2, true, "USER PROFILE"},
     {"users", "revoke", 2, 2, true, "USER PROFILE"},
+    {"users", "mirror", 1, 1, true, "USER --like COLLEAGUE"},
     {"profiles", "list", 0, 0, false, ""},
     {"profiles", "show", 1, 1, false, "PROFILE"},
     {"profiles", "copy", 2, 2, true, "PROFILE \"DESCRIPTION\""},
@@ -76,7 +78,8 @@ int AdminCommand::run(const QStringList& arguments, QTextStream& out, QTextStrea
     const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("DATE"));
     const QCommandLineOption by(QStringLiteral("by"), QString(), QStringLiteral("USER"));
     const QCommandLineOption system(QStringLiteral("system"), QString(), QStringLiteral("SYSTEM"));
-    parser.addOptions({user, passwordFile, json, csv, dryRun, from, to, by, system});
+    const QCommandLineOption like(QStringLiteral("like"), QString(), QStringLiteral("USER"));
+    parser.addOptions({user, passwordFile, json, csv, dryRun, from, to, by, system, like});
     if (!parser.parse(QStringList{QStringLiteral("zeviroveraze")} + arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         return usage(err, unknown.isEmpty() ? parser.errorText()
@@ -128,6 +131,11 @@ int AdminCommand::run(const QStringList& arguments, QTextStream& out, QTextStrea
             if (parser.isSet(*o))
                 return usage(err, QStringLiteral("--%1 es de admin audit").arg(o->names().first()));
     }
+    const bool mirror = name == QLatin1String("mirror");
+    if (mirror && parser.value(like).isEmpty())
+        return usage(err, QStringLiteral("admin users mirror necesita --like COMPAÑERO"));
+    if (!mirror && parser.isSet(like))
+        return usage(err, QStringLiteral("--like es de admin users mirror"));
     if (!parser.isSet(user) || parser.value(user).isEmpty())
         return usage(err, QStringLiteral("falta --user NOMBRE: quién entra"));
 
@@ -171,6 +179,8 @@ int AdminCommand::run(const QStringList& arguments, QTextStream& out, QTextStrea
             return profiles.show();
         return profiles.copy();
     }
+    if (mirror)
+        return BulkVerbs(verb).mirror(parser.value(like));
     UserVerbs users(verb);
     if (name == QLatin1String("list"))
         return users.list();

@@ -417,6 +417,11 @@ private slots:
                "p.descripcion='ADMINISTRADOR SUPLENTE'"
             << "0"
             << "13" << QStringList{"A1/", "A5/", "A6/", "A7/"};
+        // NOMINA GENERAL replaced by the colleague's NOMINA CONSULTA (taken away, then assigned), and
+        // RECURSOS HUMANOS GENERAL added: a B4 row for each.
+        QTest::newRow("mirror") << QStringList{"users", "mirror", "JPEREZ", "--like", "MGARCIA"}
+                                << held.arg("JPEREZ") << "1"
+                                << "2\n3" << QStringList{"B4/JPEREZ", "B4/JPEREZ", "B4/JPEREZ"};
     }
     void changes()
     {
@@ -491,6 +496,12 @@ private slots:
             QCOMPARE(r.out, QString());
             QVERIFY2(r.err.contains(QStringLiteral("AUDITOR no tiene el permiso")), qPrintable(r.err));
         }
+        const Run mirror = admin({QStringLiteral("users"), QStringLiteral("mirror"), QStringLiteral("JPEREZ"),
+                                  QStringLiteral("--like"), QStringLiteral("MGARCIA")},
+                                 QStringLiteral("AUDITOR"));
+        QCOMPARE(mirror.exitCode, 1);
+        QVERIFY2(mirror.out.contains(QStringLiteral("Sin permiso para asignar o quitar perfiles (US B4)")),
+                 qPrintable(mirror.out));
         QCOMPARE(snapshot(), before);
         const QString remembered = config();
         const Run r = admin({QStringLiteral("users"), QStringLiteral("unlock"), QStringLiteral("RSANCHEZ")},
@@ -532,6 +543,10 @@ private slots:
             << "posterior";
         QTest::newRow("audit filter elsewhere")
             << (QStringList{"admin", "users", "list", "--by", "X"} + login) << "--by es de admin audit";
+        QTest::newRow("mirror without a colleague")
+            << (QStringList{"admin", "users", "mirror", "JPEREZ"} + login) << "--like";
+        QTest::newRow("colleague elsewhere") << (QStringList{"admin", "users", "list", "--like", "X"} + login)
+                                             << "--like es de admin users mirror";
         QTest::newRow("value missing") << QStringList{"admin", "users", "list", "--user"} << "--user";
     }
     void usageMistakes()
