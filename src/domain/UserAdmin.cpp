@@ -56,15 +56,19 @@ UserAdmin::Holding UserAdmin::holding(const QString& user, qlonglong idPerfil, c
     return Holding::None;
 }
 
+QString UserAdmin::assignStatement(const QString& user, qlonglong idPerfil)
+{
+    return QStringLiteral(" insert into perfil_usuarios values (") + Values::picture9(idPerfil) +
+           QStringLiteral(", '") + Sql::escape(user) + QStringLiteral("')");
+}
+
 bool UserAdmin::assign(const QString& user, qlonglong idPerfil, clsUsuario& actor)
 {
     if (!run(QStringLiteral("BEGIN TRAN")))
         return false;
-    const bool done =
-        run(QStringLiteral(" insert into perfil_usuarios values (") + Values::picture9(idPerfil) +
-            QStringLiteral(", '") + Sql::escape(user) + QStringLiteral("')")) &&
-        actor.BitacoraQuietly(QStringLiteral("B"), QStringLiteral("B4"), user.trimmed()) &&
-        run(QStringLiteral("COMMIT"));
+    const bool done = run(assignStatement(user, idPerfil)) &&
+                      actor.BitacoraQuietly(QStringLiteral("B"), QStringLiteral("B4"), user.trimmed()) &&
+                      run(QStringLiteral("COMMIT"));
     if (!done)
         run(QStringLiteral("ROLLBACK"));
     return done;

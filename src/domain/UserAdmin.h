@@ -30,6 +30,8 @@ public:
     // The assignment and its audit row, signed by `actor`, stored together or not at all.
     bool assign(const QString& user, qlonglong idPerfil, clsUsuario& actor);
     bool remove(const QString& user, qlonglong idPerfil);
+    // The assignment's statement, for a caller that runs it inside its own transaction (with its B4 row).
+    static QString assignStatement(const QString& user, qlonglong idPerfil);
 
 private:
     bool run(const QString& statement, ResultSet* rows = nullptr) const;
