@@ -2,6 +2,7 @@
 
 #include "AvisoPanorama.h"
 #include "frmConfig.h"
+#include "frmImportarUsuarios.h"
 #include "frmPanoramaSeguridad.h"
 #include "frmPortalTrabajador.h"
 #include "frmUsuarioDetalle.h"
@@ -197,6 +198,12 @@ TUsuarios::TUsuarios(QWidget* parent) : Form(parent)
     connect(btnBitacoraUsuario, &QPushButton::clicked, this, &TUsuarios::btnBitacoraUsuarioClick);
     connect(btnReportes, &QPushButton::clicked, this, &TUsuarios::btnReportesClick);
     connect(arrayEmpleados, &ArrayGrid::currentRowChanged, this, &TUsuarios::arrEmpleadosChange);
+    // Importing users from a CSV file, on the users grid's context menu.
+    mnuImportarUsuarios = new QAction(QStringLiteral("Importar usuarios…"), arrayEmpleados);
+    mnuImportarUsuarios->setObjectName(QStringLiteral("mnuImportarUsuarios"));
+    arrayEmpleados->addAction(mnuImportarUsuarios);
+    arrayEmpleados->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(mnuImportarUsuarios, &QAction::triggered, this, &TUsuarios::importarUsuarios);
     connect(arrayPerfiles, &ArrayGrid::currentRowChanged, this, &TUsuarios::actualizaAcciones);
     connect(btnVerificarTiempo, &QPushButton::clicked, this, &TUsuarios::btnVerificarTiempoClick);
     connect(btnAgregarUsuario, &QPushButton::clicked, this, &TUsuarios::btnAgregarUsuarioClick);
@@ -416,6 +423,7 @@ void TUsuarios::actualizaAcciones()
 {
     const bool fila = arrayEmpleados->currentRow() > 0;
     btnAgregarUsuario->setEnabled(m_permits.nuevo);
+    mnuImportarUsuarios->setEnabled(m_permits.nuevo || m_permits.modificar);
     btnModificarUsuario->setEnabled(m_permits.modificar && fila);
     btnEliminarUsuario->setEnabled(m_permits.eliminar && fila);
     btnActivarUsuario->setEnabled(fila);
@@ -432,6 +440,14 @@ std::unique_ptr<clsUsuario> TUsuarios::usuarioObjetivo(const QString& nombre) co
     auto usuario = std::make_unique<clsUsuario>(shared);
     usuario->SetUsuario(nombre);
     return usuario;
+}
+
+void TUsuarios::importarUsuarios()
+{
+    TImportarUsuarios importacion(this);
+    importacion.objUsuario = objUsuario;
+    WindowOpener::openModal(importacion);
+    recarga();
 }
 
 void TUsuarios::btnAgregarUsuarioClick()

@@ -65,6 +65,7 @@ public:
     RadioButton* optInactivos;
     RadioButton* optActivos;
     Label* oLabel2;
+    QAction* mnuImportarUsuarios; // on the users grid's context menu
     AvisoPanorama* avisoPanorama; // the once-a-day line offering the security overview
 
     // Where the user manual is published.
@@ -82,6 +83,7 @@ public:
 public slots:
     void arrEmpleadosChange();
     void btnAgregarUsuarioClick();
+    void importarUsuarios();
     void btnModificarUsuarioClick();
     void btnEliminarUsuarioClick();
     void btnDesactivarClick();
