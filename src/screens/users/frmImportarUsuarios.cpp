@@ -41,17 +41,17 @@ TImportarUsuarios::TImportarUsuarios(QWidget* parent) : Form(parent)
 {
     setObjectName(QStringLiteral("frmImportarUsuarios"));
     setWindowTitle(kTitulo);
-    setClientSize(900, 560);
+    setClientSize(1000, 560);
     setFormFont(8);
     setIconResource(QStringLiteral("favicon"));
     centre();
 
     lblArchivo =
         new Label(this, QStringLiteral("lblArchivo"), QStringLiteral("Archivo CSV"), {16, 18, 80, 17});
-    txtArchivo = new EditField(this, QStringLiteral("txtArchivo"), {100, 16, 640, 21});
+    txtArchivo = new EditField(this, QStringLiteral("txtArchivo"), {100, 16, 740, 21});
     txtArchivo->setReadOnly(true);
     btnArchivo =
-        new Button(this, QStringLiteral("btnArchivo"), QStringLiteral("Elegir archivo…"), {752, 14, 132, 25});
+        new Button(this, QStringLiteral("btnArchivo"), QStringLiteral("Elegir archivo…"), {852, 14, 132, 25});
     chkActualizar = new CheckBox(this, QStringLiteral("chkActualizar"),
                                  QStringLiteral("Actualizar nombre y correo de los usuarios existentes"),
                                  {100, 46, 420, 20});
@@ -59,33 +59,33 @@ TImportarUsuarios::TImportarUsuarios(QWidget* parent) : Form(parent)
         new Label(this, QStringLiteral("lblResumen"),
                   QStringLiteral("Elija un archivo con las columnas Usuario, Nombre, Correo y Perfiles "
                                  "(números separados por espacios)."),
-                  {16, 74, 868, 34});
+                  {16, 74, 968, 34});
     lblResumen->setMultiLine(true);
 
-    arrayImportacion = new ArrayGrid(this, QStringLiteral("arrayImportacion"), {16, 112, 868, 350});
+    arrayImportacion = new ArrayGrid(this, QStringLiteral("arrayImportacion"), {16, 112, 968, 350});
     arrayImportacion->setFont(UiFont::msSans(8));
     arrayImportacion->setColumns({
-        {QStringLiteral("Línea"), 50, {}, false, {}},
-        {QStringLiteral("Usuario"), 110, {}, false, {}},
-        {QStringLiteral("Nombre"), 170, {}, false, {}},
+        {QStringLiteral("Línea"), 45, {}, false, {}},
+        {QStringLiteral("Usuario"), 100, {}, false, {}},
+        {QStringLiteral("Nombre"), 150, {}, false, {}},
         {QStringLiteral("Correo"), 150, {}, false, {}},
-        {QStringLiteral("Perfiles"), 70, {}, false, {}},
-        {QStringLiteral("Acción"), 140, {}, false, {}},
-        {QStringLiteral("Motivo"), 400, {}, false, {}},
+        {QStringLiteral("Perfiles"), 60, {}, false, {}},
+        {QStringLiteral("Acción"), 135, {}, false, {}},
+        {QStringLiteral("Motivo"), 290, {}, false, {}},
     });
     arrayImportacion->setFilterBar(true);
     arrayImportacion->setSortable(true);
     arrayImportacion->setColumnsResizable(true);
 
-    prgImportacion = new ProgressBar(this, QStringLiteral("prgImportacion"), {16, 472, 868, 20});
+    prgImportacion = new ProgressBar(this, QStringLiteral("prgImportacion"), {16, 472, 968, 20});
     prgImportacion->setValue(0);
 
     btnImportar = new ImageButton(this, QStringLiteral("btnImportar"), QStringLiteral("Importar"),
-                                  QStringLiteral("angulo"), {200, 506, 114, 38});
+                                  QStringLiteral("angulo"), {250, 506, 114, 38});
     btnDetener = new ImageButton(this, QStringLiteral("btnDetener"), QStringLiteral("Detener"),
-                                 QStringLiteral("tacha3"), {393, 506, 114, 38});
+                                 QStringLiteral("tacha3"), {443, 506, 114, 38});
     btnSalir = new ImageButton(this, QStringLiteral("btnSalir"), QStringLiteral("Salir"),
-                               QStringLiteral("cerrar"), {586, 506, 114, 38});
+                               QStringLiteral("cerrar"), {636, 506, 114, 38});
 
     connect(btnArchivo, &QPushButton::clicked, this, &TImportarUsuarios::btnArchivoClick);
     connect(chkActualizar, &QCheckBox::clicked, this, &TImportarUsuarios::chkActualizarClick);
@@ -189,8 +189,8 @@ void TImportarUsuarios::btnImportarClick()
         UserImport(AppData::dataSource(), *objUsuario).apply(m_plan, m_path, &m_stop, avance);
     m_running = false;
     m_applied = result.created + result.updated + result.failed + result.notDone > 0;
+    habilita(); // before the summary's box, which waits for the user
     muestraResultado(result);
-    habilita();
 }
 
 void TImportarUsuarios::muestraResultado(const UserImport::Result& result)
