@@ -5,6 +5,7 @@
 #include "clsUsuario.h"
 
 #include "core/Cp1252.h"
+#include "core/CsvRecords.h"
 #include "core/CsvText.h"
 #include "core/PrivateFiles.h"
 #include "core/ServerName.h"
@@ -57,98 +58,6 @@ int columnOf(const QString& caption)
         {QStringLiteral("profiles"), kProfiles},
     };
     return known.value(bare(caption), -1);
-}
-
-struct Record
-{
-    int line = 0;
-    QStringList fields;
-    bool unclosed = false;
-};
-
-// RFC 4180 records over the whole text; line ends are LF, CRLF or a lone CR, inside quotes too.
-QList<Record> records(const QString& text, QChar separator)
-{
-    QList<Record> out;
-    Record current;
-    QString field;
-    int line = 1;
-    current.line = 1;
-    bool quoted = false;
-    bool fieldStarted = false;
-    const auto endField = [&] {
-        current.fields << field;
-        field.clear();
-        fieldStarted = false;
-    };
-    const auto endRecord = [&](int nextLine) {
-        endField();
-        bool blank = true;
-        for (const QString& f : std::as_const(current.fields))
-            blank = blank && f.trimmed().isEmpty();
-        if (!blank)
-            out << current;
-        current = Record();
-        current.line = nextLine;
-    };
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        const bool crlf = c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n');
-        const bool lineEnd = c == QLatin1Char('\n') || c == QLatin1Char('\r');
-        if (quoted) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
-                    field += c;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-                continue;
-            }
-            if (lineEnd) {
-                ++line;
-                field += QLatin1Char('\n');
-                if (crlf)
-                    ++i;
-                continue;
-            }
-            field += c;
-            continue;
-        }
-        if (c == QLatin1Char('"') && !fieldStarted && field.trimmed().isEmpty()) {
-            quoted = true;
-            fieldStarted = true;
-            field.clear();
-            continue;
-        }
-        if (c == separator) {
-            endField();
-            continue;
-        }
-        if (lineEnd) {
-            if (crlf)
-                ++i;
-            ++line;
-            endRecord(line);
-            continue;
-        }
-        field += c;
-        if (!c.isSpace())
-            fieldStarted = true;
-    }
-    if (quoted)
-        current.unclosed = true;
-    endRecord(line);
-    return out;
-}
-
-// The separator the header line uses: a semicolon where spreadsheets set for a decimal comma save one.
-QChar separatorOf(const QString& text)
-{
-    const QString first = text.left(text.indexOf(QLatin1Char('\n')));
-    return first.count(QLatin1Char(';')) > first.count(QLatin1Char(',')) ? QLatin1Char(';')
-                                                                         : QLatin1Char(',');
 }
 
 Notice refused(const QString& text)
@@ -252,12 +161,12 @@ UserImport::File UserImport::parse(const QByteArray& bytes)
         }
     }
 
-    QList<Record> all = records(text, separatorOf(text));
+    QList<CsvRecords::Record> all = CsvRecords::read(text, CsvRecords::separatorOf(text));
     if (all.isEmpty()) {
         file.refusal = refused(QStringLiteral("El archivo está vacío: le falta el renglón de encabezado."));
         return file;
     }
-    const Record header = all.takeFirst();
+    const CsvRecords::Record header = all.takeFirst();
     int position[kColumns] = {-1, -1, -1, -1};
     for (int i = 0; i < header.fields.size(); ++i) {
         const int column = columnOf(header.fields.at(i));
@@ -287,7 +196,7 @@ UserImport::File UserImport::parse(const QByteArray& bytes)
     }
 
     file.rows.reserve(all.size());
-    for (const Record& r : std::as_const(all)) {
+    for (const CsvRecords::Record& r : std::as_const(all)) {
         Row row;
         row.line = r.line;
         row.user = r.fields.value(position[kUser]);
