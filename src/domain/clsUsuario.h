@@ -36,6 +36,7 @@ public:
     bool Modificar();
     bool Borrar();
     bool Existe(const QString& nombre);
+    static QString existeStatement(const QString& nombre);
 
     QString GetUsuario() const { return vUsuario; }
     void SetUsuario(const QString& value) { vUsuario = value; }
@@ -61,8 +62,18 @@ public:
     bool ValidaRotacionPWD(); // true: the password is one of the last rotacion_password ones
     bool ValidaLongPWD();     // long enough; no policy row passes
     static bool esNumero(const QString& caracter);
+    // The classes the policy counts: the special characters the suite allows, and the upper- and
+    // lower-case letters (Ñ and ñ among them).
+    static const QString& especiales();
+    static bool esEspecial(QChar c);
+    static bool esMayuscula(QChar c);
+    static bool esMinuscula(QChar c);
 
     bool Historial();
+    // The statements of the new user's row and of its password-history row, for a caller that runs them
+    // inside its own transaction (the password must be encodable: see PasswordCodec::canEncode).
+    QString insertStatement();
+    QString historyStatement();
     QVariant Vigencia(); // dias_Vigencia; null when there is no policy row
     // The encoding, protected: a character outside Windows-1252 stops it, the result is the part
     // encoded before it, and the failure naming it waits in takeFailure() for the window to show.

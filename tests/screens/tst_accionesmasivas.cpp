@@ -102,8 +102,8 @@ private slots:
     {
         QTest::addColumn<bool>("mayAssign");
         QTest::addColumn<QList<bool>>("enabled");
-        QTest::newRow("with B4") << true << QList<bool>{true, true, true, true, true, true};
-        QTest::newRow("without B4") << false << QList<bool>{false, false, false, true, true, true};
+        QTest::newRow("with B4") << true << QList<bool>{true, true, true, true, true, true, true};
+        QTest::newRow("without B4") << false << QList<bool>{false, false, false, true, true, true, true};
     }
     void menuAndSelection()
     {
@@ -126,7 +126,7 @@ private slots:
                 on << a->isEnabled();
             }
         QCOMPARE(texts, (QStringList{"Igualar accesos a…", "Asignar perfil…", "Quitar perfil…", "Desactivar",
-                                     "Reactivar", "Desbloquear"}));
+                                     "Reactivar", "Desbloquear", "Importar usuarios…"}));
         QCOMPARE(on, enabled);
     }
 

@@ -3,6 +3,7 @@
 #include "AccionesMasivas.h"
 #include "AvisoPanorama.h"
 #include "frmConfig.h"
+#include "frmImportarUsuarios.h"
 #include "frmPanoramaSeguridad.h"
 #include "frmPortalTrabajador.h"
 #include "frmUsuarioDetalle.h"
@@ -207,6 +208,10 @@ TUsuarios::TUsuarios(QWidget* parent) : Form(parent)
     connect(btnBitacoraUsuario, &QPushButton::clicked, this, &TUsuarios::btnBitacoraUsuarioClick);
     connect(btnReportes, &QPushButton::clicked, this, &TUsuarios::btnReportesClick);
     connect(arrayEmpleados, &ArrayGrid::currentRowChanged, this, &TUsuarios::arrEmpleadosChange);
+    // Importing users from a CSV file, last on the users grid's context menu.
+    mnuImportarUsuarios = new QAction(QStringLiteral("Importar usuarios…"), this);
+    mnuImportarUsuarios->setObjectName(QStringLiteral("mnuImportarUsuarios"));
+    connect(mnuImportarUsuarios, &QAction::triggered, this, &TUsuarios::importarUsuarios);
     connect(arrayPerfiles, &ArrayGrid::currentRowChanged, this, &TUsuarios::actualizaAcciones);
     connect(btnVerificarTiempo, &QPushButton::clicked, this, &TUsuarios::btnVerificarTiempoClick);
     connect(btnAgregarUsuario, &QPushButton::clicked, this, &TUsuarios::btnAgregarUsuarioClick);
@@ -412,6 +417,8 @@ void TUsuarios::menuContextual(QMenu* menu)
     agrega("mnuDesactivar", QStringLiteral("Desactivar"), fila, [this] { accionMasiva(A::Deactivate); });
     agrega("mnuReactivar", QStringLiteral("Reactivar"), fila, [this] { accionMasiva(A::Activate); });
     agrega("mnuDesbloquear", QStringLiteral("Desbloquear"), fila, [this] { accionMasiva(A::Unlock); });
+    menu->addSeparator();
+    menu->addAction(mnuImportarUsuarios);
 }
 
 QStringList TUsuarios::usuariosSeleccionados() const
@@ -472,6 +479,7 @@ void TUsuarios::actualizaAcciones()
 {
     const bool fila = arrayEmpleados->currentRow() > 0;
     btnAgregarUsuario->setEnabled(m_permits.nuevo);
+    mnuImportarUsuarios->setEnabled(m_permits.nuevo || m_permits.modificar);
     btnModificarUsuario->setEnabled(m_permits.modificar && fila);
     btnEliminarUsuario->setEnabled(m_permits.eliminar && fila);
     btnActivarUsuario->setEnabled(fila);
@@ -488,6 +496,14 @@ std::unique_ptr<clsUsuario> TUsuarios::usuarioObjetivo(const QString& nombre) co
     auto usuario = std::make_unique<clsUsuario>(shared);
     usuario->SetUsuario(nombre);
     return usuario;
+}
+
+void TUsuarios::importarUsuarios()
+{
+    TImportarUsuarios importacion(this);
+    importacion.objUsuario = objUsuario;
+    WindowOpener::openModal(importacion);
+    recarga();
 }
 
 void TUsuarios::btnAgregarUsuarioClick()

@@ -67,6 +67,7 @@ public:
     RadioButton* optInactivos;
     RadioButton* optActivos;
     Label* oLabel2;
+    QAction* mnuImportarUsuarios; // on the users grid's context menu
     AvisoPanorama* avisoPanorama; // the once-a-day line offering the security overview
 
     // Where the user manual is published.
@@ -90,6 +91,7 @@ public slots:
     void igualaAccesos();
     void accionMasiva(BulkUserActions::Action accion);
     void btnAgregarUsuarioClick();
+    void importarUsuarios();
     void btnModificarUsuarioClick();
     void btnEliminarUsuarioClick();
     void btnDesactivarClick();
