@@ -37,6 +37,7 @@ const VerbSpec kVerbs[] = {
     {"users", "grant", 2, 2, true, "USER PROFILE"},
     {"users", "revoke", 2, 2, true, "USER PROFILE"},
     {"users", "mirror", 1, 1, true, "USER --like COLLEAGUE"},
+    {"users", "import", 1, 1, true, "FILE"},
     {"profiles", "list", 0, 0, false, ""},
     {"profiles", "show", 1, 1, false, "PROFILE"},
     {"profiles", "copy", 2, 2, true, "PROFILE \"DESCRIPTION\""},
@@ -79,7 +80,8 @@ int AdminCommand::run(const QStringList& arguments, QTextStream& out, QTextStrea
     const QCommandLineOption by(QStringLiteral("by"), QString(), QStringLiteral("USER"));
     const QCommandLineOption system(QStringLiteral("system"), QString(), QStringLiteral("SYSTEM"));
     const QCommandLineOption like(QStringLiteral("like"), QString(), QStringLiteral("USER"));
-    parser.addOptions({user, passwordFile, json, csv, dryRun, from, to, by, system, like});
+    const QCommandLineOption updateExisting(QStringLiteral("update-existing"));
+    parser.addOptions({user, passwordFile, json, csv, dryRun, from, to, by, system, like, updateExisting});
     if (!parser.parse(QStringList{QStringLiteral("zeviroveraze")} + arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         return usage(err, unknown.isEmpty() ? parser.errorText()
@@ -136,6 +138,8 @@ int AdminCommand::run(const QStringList& arguments, QTextStream& out, QTextStrea
         return usage(err, QStringLiteral("admin users mirror necesita --like COMPAÑERO"));
     if (!mirror && parser.isSet(like))
         return usage(err, QStringLiteral("--like es de admin users mirror"));
+    if (name != QLatin1String("import") && parser.isSet(updateExisting))
+        return usage(err, QStringLiteral("--update-existing es de admin users import"));
     if (!parser.isSet(user) || parser.value(user).isEmpty())
         return usage(err, QStringLiteral("falta --user NOMBRE: quién entra"));
 
@@ -181,6 +185,8 @@ int AdminCommand::run(const QStringList& arguments, QTextStream& out, QTextStrea
     }
     if (mirror)
         return BulkVerbs(verb).mirror(parser.value(like));
+    if (name == QLatin1String("import"))
+        return BulkVerbs(verb).import(parser.isSet(updateExisting));
     UserVerbs users(verb);
     if (name == QLatin1String("list"))
         return users.list();

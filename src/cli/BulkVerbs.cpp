@@ -2,13 +2,33 @@
 
 #include "data/DataSource.h"
 #include "domain/AccessMirror.h"
+#include "domain/UserImport.h"
 #include "domain/clsUsuario.h"
+
+#include <QTextStream>
+
+#include <algorithm>
 
 namespace {
 
 QString profileText(const AccessMirror::Profile& p)
 {
     return QString::number(p.id) + QLatin1Char(' ') + p.description.trimmed();
+}
+
+QString importAction(UserImport::Action action)
+{
+    switch (action) {
+    case UserImport::Action::Create:
+        return QStringLiteral("crear");
+    case UserImport::Action::Update:
+        return QStringLiteral("actualizar");
+    case UserImport::Action::Skip:
+        return QStringLiteral("omitir");
+    case UserImport::Action::Refuse:
+        break;
+    }
+    return QStringLiteral("rechazar");
 }
 
 } // namespace
@@ -50,4 +70,57 @@ int BulkVerbs::mirror(const QString& colleague)
     }
     m_verb.print(table);
     return Verb::status(table, 5);
+}
+
+int BulkVerbs::import(bool updateExisting)
+{
+    const QString path = m_verb.operands.value(0);
+    const UserImport::File file = UserImport::read(path);
+    if (!file.ok())
+        return m_verb.refuse(file.refusal.text);
+    UserImport import(m_verb.source, *m_verb.actor);
+    const UserImport::Plan plan = import.plan(file.rows, updateExisting);
+    OutputTable table;
+    table.columns = {QStringLiteral("linea"), QStringLiteral("usuario"), QStringLiteral("accion"),
+                     QStringLiteral("resultado"), QStringLiteral("motivo")};
+    if (m_verb.dryRun) {
+        for (const UserImport::Entry& e : plan.entries) {
+            const QString result = e.action == UserImport::Action::Refuse ? Verb::kRechazado
+                                   : e.action == UserImport::Action::Skip ? Verb::kSinCambio
+                                                                          : Verb::kSimulado;
+            table.rows << QVariantList{e.line, e.user, importAction(e.action), result, e.reason};
+        }
+        m_verb.print(table);
+        return Verb::status(table, 3);
+    }
+    const UserImport::Result result = import.apply(plan, path);
+    // What the apply did, and what the plan left (refused and skipped lines), in the file's order.
+    for (const UserImport::Entry& e : plan.entries)
+        if (e.action == UserImport::Action::Refuse || e.action == UserImport::Action::Skip)
+            table.rows << QVariantList{
+                e.line, e.user, importAction(e.action),
+                e.action == UserImport::Action::Skip ? Verb::kSinCambio : Verb::kRechazado, e.reason};
+    for (const UserImport::Done& d : result.entries) {
+        const QString what = d.done                                   ? Verb::kHecho
+                             : d.action == UserImport::Action::Skip   ? Verb::kSinCambio
+                             : d.action == UserImport::Action::Refuse ? Verb::kRechazado
+                                                                      : Verb::kFallo;
+        table.rows << QVariantList{d.line, d.user, importAction(d.action), what, d.reason};
+    }
+    std::stable_sort(table.rows.begin(), table.rows.end(), [](const QVariantList& a, const QVariantList& b) {
+        return a.value(0).toInt() < b.value(0).toInt();
+    });
+    m_verb.print(table);
+    int status = Verb::status(table, 3);
+    if (result.refusal.isSet())
+        status = m_verb.refuse(result.refusal.text);
+    // Where the initial passwords are; never the passwords themselves.
+    if (!result.passwordsFile.isEmpty()) {
+        *m_verb.err << "zeviroveraze: "
+                    << QStringLiteral("contraseñas iniciales en %1 (solo usted puede leerlo)")
+                           .arg(result.passwordsFile)
+                    << "\n";
+        m_verb.err->flush();
+    }
+    return status;
 }

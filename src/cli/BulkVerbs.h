@@ -2,8 +2,8 @@
 
 #include "Verb.h"
 
-// "admin users mirror": the bulk administration's operation (AccessMirror) run as it is, its plan and
-// result printed as the other verbs' changes.
+// "admin users mirror" and "admin users import": the bulk administration's operations (AccessMirror,
+// UserImport) run as they are, their plans and results printed as the other verbs' changes.
 class BulkVerbs
 {
 public:
@@ -11,6 +11,8 @@ public:
 
     // The first operand gets the colleague's profile in each system the colleague has one in.
     int mirror(const QString& colleague);
+    // The users of the CSV file named by the first operand.
+    int import(bool updateExisting);
 
 private:
     const Verb& m_verb;

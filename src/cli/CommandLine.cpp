@@ -44,6 +44,9 @@ const char* const kUsage =
     "  admin users mirror USER --like COLLEAGUE\n"
     "                                        give USER the colleague's profile in each of the\n"
     "                                        colleague's systems (others kept); needs US B4\n"
+    "  admin users import FILE [--update-existing]\n"
+    "                                        create the users of a CSV file (user, name, e-mail,\n"
+    "                                        profiles); their passwords go to FILE-contraseñas.csv\n"
     "  admin profiles list                   the profiles\n"
     "  admin profiles show PROFILE           one profile: its users and its functions:options\n"
     "  admin profiles copy PROFILE \"DESC\"    a new profile with every right of PROFILE\n"
@@ -56,6 +59,7 @@ const char* const kUsage =
     "  --json                one JSON object per line instead of aligned columns\n"
     "  --csv                 CSV with a header line instead of aligned columns\n"
     "  --dry-run             with a verb that changes something: say what would be done, change nothing\n"
+    "  --update-existing     with import: update the name and e-mail of users that exist (else skipped)\n"
     "  Exit status: 0 done, 1 refused or failed (for any user named), 2 a usage mistake.\n";
 
 bool is(const QString& arg, const char* name)

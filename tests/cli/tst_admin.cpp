@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -459,6 +460,59 @@ private slots:
         QCOMPARE(written, audit);
     }
 
+    // Users from a CSV file: the dry run says what each line would do and writes nothing; the import
+    // creates the new users with the new-user window's rows, their passwords only in the private file
+    // beside the imported one, and reports the refused line with its number.
+    void importUsers()
+    {
+        const QString csv = tmp->filePath(QStringLiteral("alta.csv"));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("usuario,nombre,email,perfiles\n"
+                "NUEVO1,Nuevo Uno,nuevo1@altamira.com.mx,2\n"
+                "JPEREZ,Juan P,j@altamira.com.mx,\n"
+                "MAL,Mal,no-es-correo,\n");
+        f.close();
+        const QString before = snapshot();
+        const Run dry = admin({QStringLiteral("users"), QStringLiteral("import"), csv,
+                               QStringLiteral("--dry-run"), QStringLiteral("--csv")});
+        QCOMPARE(dry.exitCode, 1); // a line is refused
+        QList<QStringList> records = parseCsv(dry.out);
+        QCOMPARE(records.size(), 4);
+        QCOMPARE(records[0], (QStringList{"linea", "usuario", "accion", "resultado", "motivo"}));
+        QCOMPARE(records[1].mid(0, 4), (QStringList{"2", "NUEVO1", "crear", "simulado"}));
+        QCOMPARE(records[2].mid(0, 4), (QStringList{"3", "JPEREZ", "omitir", "sin cambio"}));
+        QCOMPARE(records[3].mid(0, 4), (QStringList{"4", "MAL", "rechazar", "rechazado"}));
+        QCOMPARE(snapshot(), before);
+        const QString passwords = tmp->filePath(QStringLiteral("alta-contraseñas.csv"));
+        QVERIFY(!QFileInfo::exists(passwords));
+
+        const Run done =
+            admin({QStringLiteral("users"), QStringLiteral("import"), csv, QStringLiteral("--csv")});
+        QCOMPARE(done.exitCode, 1);
+        records = parseCsv(done.out);
+        QCOMPARE(records.size(), 4);
+        QCOMPARE(records[1].mid(0, 4), (QStringList{"2", "NUEVO1", "crear", "hecho"}));
+        QCOMPARE(records[3].mid(0, 4), (QStringList{"4", "MAL", "rechazar", "rechazado"}));
+        QCOMPARE(sql(QStringLiteral("select idPerfil from perfil_usuarios where usuario='NUEVO1'")),
+                 QStringLiteral("idPerfil\n2\n"));
+        QCOMPARE(sql(QStringLiteral(
+                     "select descripcion, usuario from bitacora where descripcion2='NUEVO1' order by 1")),
+                 QStringLiteral("descripcion\tusuario\nB1\tADMINISTRADOR\nB4\tADMINISTRADOR\n"));
+        QVERIFY(QFileInfo::exists(passwords));
+        QCOMPARE(QFileInfo(passwords).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        QFile kept(passwords);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        const QString secret = QString::fromUtf8(kept.readAll())
+                                   .section(QLatin1Char('\n'), 1, 1)
+                                   .section(QLatin1Char(','), 1)
+                                   .trimmed();
+        QVERIFY(!secret.isEmpty());
+        QVERIFY(!done.out.contains(secret) && !done.err.contains(secret));
+        QVERIFY2(done.err.contains(QStringLiteral("alta-contraseñas.csv")), qPrintable(done.err));
+    }
+
     // Where the window has no button the command line refuses, user by user: the others are done and
     // the status says one was refused.
     void refusedPerUser()
@@ -547,6 +601,11 @@ private slots:
             << (QStringList{"admin", "users", "mirror", "JPEREZ"} + login) << "--like";
         QTest::newRow("colleague elsewhere") << (QStringList{"admin", "users", "list", "--like", "X"} + login)
                                              << "--like es de admin users mirror";
+        QTest::newRow("import without a file")
+            << (QStringList{"admin", "users", "import"} + login) << "espera FILE";
+        QTest::newRow("update-existing elsewhere")
+            << (QStringList{"admin", "users", "list", "--update-existing"} + login)
+            << "--update-existing es de";
         QTest::newRow("value missing") << QStringList{"admin", "users", "list", "--user"} << "--user";
     }
     void usageMistakes()
