@@ -18,7 +18,7 @@ namespace {
 
 // A verb: its noun and name, how many operands it takes (max -1: any number from min on), whether it
 // changes something (and so takes --dry-run), and its operands as the help names them.
-struct VerbSpec
+struct VerbShape
 {
     const char* noun;
     const char* name;
@@ -28,7 +28,7 @@ struct VerbSpec
     const char* operands;
 };
 
-const VerbSpec kVerbs[] = {
+const VerbShape kVerbs[] = {
     {"users", "list", 0, 0, false, ""},
     {"users", "show", 1, 1, false, "USER"},
     {"users", "unlock", 1, -1, true, "USER..."},
@@ -95,26 +95,26 @@ int AdminCommand::run(const QStringList& arguments, QTextStream& out, QTextStrea
     const QString noun = words.value(0);
     const bool audit = noun == QLatin1String("audit");
     const QString name = audit ? QString() : words.value(1);
-    const VerbSpec* spec = nullptr;
-    for (const VerbSpec& v : kVerbs)
+    const VerbShape* shape = nullptr;
+    for (const VerbShape& v : kVerbs)
         if (noun == QLatin1String(v.noun) && name == QLatin1String(v.name))
-            spec = &v;
-    if (!spec)
+            shape = &v;
+    if (!shape)
         return usage(err, words.isEmpty()
                               ? QStringLiteral("falta qué hacer: users, profiles o audit")
                               : QStringLiteral("orden desconocida: admin %1").arg(words.mid(0, 2).join(' ')));
     const QStringList operands = words.mid(audit ? 1 : 2);
     const QString verbName = QStringLiteral("admin %1 %2").arg(noun, name).trimmed();
-    if (operands.size() < spec->min || (spec->max >= 0 && operands.size() > spec->max))
+    if (operands.size() < shape->min || (shape->max >= 0 && operands.size() > shape->max))
         return usage(err, QStringLiteral("%1 espera %2")
-                              .arg(verbName, spec->operands[0] ? QString::fromLatin1(spec->operands)
-                                                               : QStringLiteral("ningún argumento")));
+                              .arg(verbName, shape->operands[0] ? QString::fromLatin1(shape->operands)
+                                                                : QStringLiteral("ningún argumento")));
     if ((name == QLatin1String("grant") || name == QLatin1String("revoke")) && !isNumber(operands.value(1)))
         return usage(err, QStringLiteral("%1: el perfil es un número").arg(verbName));
     if (noun == QLatin1String("profiles") &&
         (name == QLatin1String("show") || name == QLatin1String("copy")) && !isNumber(operands.value(0)))
         return usage(err, QStringLiteral("%1: el perfil es un número").arg(verbName));
-    if (parser.isSet(dryRun) && !spec->changes)
+    if (parser.isSet(dryRun) && !shape->changes)
         return usage(err, QStringLiteral("%1 no cambia nada: --dry-run no aplica").arg(verbName));
     if (parser.isSet(json) && parser.isSet(csv))
         return usage(err, QStringLiteral("elija una salida: --json o --csv"));
