@@ -59,18 +59,23 @@ int latin1Contains(const uchar* text, qsizetype n, QStringView needle)
     return 0;
 }
 
-// A Latin-1 text folded to one case: by the table, unless one of its characters folds to several.
-QString foldedLatin1(const uchar* text, qsizetype n)
+// Appends a Latin-1 text folded to one case: by the table, unless one of its characters folds to
+// several.
+void appendFoldedLatin1(std::vector<char16_t>& to, const uchar* text, qsizetype n)
 {
     const Latin1Fold& f = latin1Fold();
-    QString out(n, Qt::Uninitialized);
-    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    const size_t at = to.size();
+    to.resize(at + size_t(n));
     for (qsizetype i = 0; i < n; ++i) {
-        if (f.several[text[i]])
-            return QLatin1StringView(reinterpret_cast<const char*>(text), n).toString().toCaseFolded();
-        to[i] = f.unit[text[i]];
+        if (f.several[text[i]]) {
+            to.resize(at);
+            const QString folded =
+                QLatin1StringView(reinterpret_cast<const char*>(text), n).toString().toCaseFolded();
+            to.insert(to.end(), folded.utf16(), folded.utf16() + folded.size());
+            return;
+        }
+        to[at + size_t(i)] = f.unit[text[i]];
     }
-    return out;
 }
 
 std::pair<int, qint64> heldAs(const RowStore& store, int row, int column)
@@ -231,58 +236,134 @@ void sortByValue(const RowStore& store, int column, bool descending, QVector<int
 }
 
 // The distinct cells of a column, each once: texts by what they say (a column read from a statement
-// holds every text apart, a repeated one too), other values by how they are held.
+// holds every text apart, a repeated one too), other values by how they are held. An open table of
+// its own: Qt's hash of a text costs more than the rest of a sort of a million rows.
 class DistinctCells
 {
 public:
-    DistinctCells(const RowStore& store, int column) : m_store(store), m_column(column) {}
+    DistinctCells(const RowStore& store, int column) : m_store(store), m_column(column), m_slots(1024, -1) {}
 
     // The cell's number among the distinct ones; `isNew` when it is the first of its kind.
     int idOf(int row, bool* isNew)
     {
-        const Kind k = m_store.kind(row, m_column);
-        int id;
-        if (k == Kind::Latin1) {
+        Cell cell{int(m_store.kind(row, m_column)), 0, nullptr, 0};
+        if (cell.kind == int(Kind::Latin1) || cell.kind == int(Kind::Utf16)) {
             const QAnyStringView t = m_store.text(row, m_column);
-            id = find(m_latin1, QByteArrayView(static_cast<const char*>(t.data()), t.size()));
-        } else if (k == Kind::Utf16) {
-            const QAnyStringView t = m_store.text(row, m_column);
-            id = find(m_utf16, QStringView(static_cast<const char16_t*>(t.data()), t.size()));
+            cell.data = static_cast<const char*>(t.data());
+            cell.bytes = t.size() * (cell.kind == int(Kind::Utf16) ? 2 : 1);
         } else {
-            id = find(m_values, heldAs(m_store, row, m_column));
+            cell.number = m_store.number(row, m_column);
         }
-        const int next = m_count;
-        *isNew = id == next;
-        if (*isNew)
-            ++m_count;
-        return id;
+        const quint64 h = hashOf(cell);
+        size_t mask = m_slots.size() - 1;
+        for (size_t at = size_t(h) & mask;; at = (at + 1) & mask) {
+            const int id = m_slots[at];
+            if (id < 0) {
+                m_slots[at] = int(m_cells.size());
+                m_cells.push_back(cell);
+                m_hashes.push_back(h);
+                if (m_cells.size() * 2 > m_slots.size())
+                    grow();
+                *isNew = true;
+                return int(m_cells.size()) - 1;
+            }
+            if (m_hashes[size_t(id)] == h && same(m_cells[size_t(id)], cell)) {
+                *isNew = false;
+                return id;
+            }
+        }
     }
 
 private:
-    template <typename Hash, typename Key> int find(Hash& hash, const Key& key)
+    struct Cell
     {
-        auto it = hash.constFind(key);
-        if (it == hash.constEnd())
-            it = hash.insert(key, m_count);
-        return *it;
+        int kind;
+        qint64 number;
+        const char* data;
+        qsizetype bytes;
+    };
+
+    static quint64 mix(quint64 h)
+    {
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        return h;
+    }
+    static quint64 hashOf(const Cell& c)
+    {
+        quint64 h = quint64(c.kind) * 0x9e3779b97f4a7c15ULL;
+        if (!c.data)
+            return mix(h ^ quint64(c.number));
+        qsizetype i = 0;
+        for (; i + 8 <= c.bytes; i += 8) {
+            quint64 chunk;
+            std::memcpy(&chunk, c.data + i, 8);
+            h = (h ^ chunk) * 0x9e3779b97f4a7c15ULL;
+            h ^= h >> 29;
+        }
+        quint64 tail = 0;
+        std::memcpy(&tail, c.data + i, size_t(c.bytes - i));
+        return mix(h ^ tail ^ (quint64(c.bytes) << 56));
+    }
+    static bool same(const Cell& a, const Cell& b)
+    {
+        if (a.kind != b.kind)
+            return false;
+        if (!a.data)
+            return a.number == b.number;
+        return a.bytes == b.bytes && std::memcmp(a.data, b.data, size_t(a.bytes)) == 0;
+    }
+    void grow()
+    {
+        std::vector<int> wider(m_slots.size() * 2, -1);
+        const size_t mask = wider.size() - 1;
+        for (size_t id = 0; id < m_cells.size(); ++id) {
+            size_t at = size_t(m_hashes[id]) & mask;
+            while (wider[at] >= 0)
+                at = (at + 1) & mask;
+            wider[at] = int(id);
+        }
+        m_slots = std::move(wider);
     }
 
     const RowStore& m_store;
     int m_column;
-    int m_count = 0;
-    QHash<QByteArrayView, int> m_latin1; // bytes: Qt hashes a Latin-1 view a character at a time
-    QHash<QStringView, int> m_utf16;
-    QHash<std::pair<int, qint64>, int> m_values;
+    std::vector<int> m_slots; // ids, -1 free; a power of two, at most half full
+    std::vector<Cell> m_cells;
+    std::vector<quint64> m_hashes;
 };
 
-// The first four units of a key, as one number that orders as the key's start does.
-quint64 prefixOf(const QString& key)
+// The distinct cells' keys, end to end in one buffer (no allocation per key).
+class Keys
 {
-    quint64 p = 0;
-    for (int i = 0; i < 4; ++i)
-        p = (p << 16) | (i < key.size() ? key.at(i).unicode() : 0);
-    return p;
-}
+public:
+    void add(QStringView key)
+    {
+        m_units.insert(m_units.end(), key.utf16(), key.utf16() + key.size()), close();
+    }
+    std::vector<char16_t>& units() { return m_units; }
+    void close() { m_start.push_back(m_units.size()); }
+    qsizetype size() const { return qsizetype(m_start.size()); }
+    QStringView at(qsizetype i) const
+    {
+        const size_t from = i == 0 ? 0 : m_start[size_t(i) - 1];
+        return QStringView(m_units.data() + from, qsizetype(m_start[size_t(i)] - from));
+    }
+    // The units from `first` on, four to a number, so that numbers order as the keys' starts do.
+    quint64 prefix(qsizetype i, int first) const
+    {
+        const QStringView k = at(i);
+        quint64 p = 0;
+        for (int u = first; u < first + 4; ++u)
+            p = (p << 16) | (u < k.size() ? k.utf16()[u] : 0);
+        return p;
+    }
+
+private:
+    std::vector<char16_t> m_units;
+    std::vector<size_t> m_start; // where each key ends
+};
 
 // Texts: each distinct cell's key is made and ranked once, then the rows are placed by rank (a
 // counting sort, stable), so a column of a few thousand names sorts a million rows in one pass.
@@ -292,7 +373,7 @@ void sortByText(const ArrayModel& model, int column, bool descending, QVector<in
     const bool image = model.isImageColumn(column);
     std::vector<int> keyOf(size_t(model.rowCount()), 0);
     DistinctCells distinct(store, column);
-    QVector<QString> keys;
+    Keys keys;
     for (int row : rows) {
         bool isNew = false;
         const int id = distinct.idOf(row, &isNew);
@@ -300,32 +381,42 @@ void sortByText(const ArrayModel& model, int column, bool descending, QVector<in
         if (!isNew)
             continue;
         const Kind k = store.kind(row, column);
-        if (image) // a picture sorts by the value it pictures, so that rows alike come together
-            keys.append(store.cell(row, column).toString());
-        else if (k == Kind::Latin1) {
+        if (image) { // a picture sorts by the value it pictures, so that rows alike come together
+            keys.add(store.cell(row, column).toString());
+        } else if (k == Kind::Latin1) {
             const QAnyStringView t = store.text(row, column);
-            keys.append(foldedLatin1(static_cast<const uchar*>(t.data()), t.size()));
-        } else if (k == Kind::Utf16)
-            keys.append(store.text(row, column).toString().toCaseFolded());
-        else
-            keys.append(model.displayText(row, column).toCaseFolded());
+            appendFoldedLatin1(keys.units(), static_cast<const uchar*>(t.data()), t.size());
+            keys.close();
+        } else if (k == Kind::Utf16) {
+            keys.add(store.text(row, column).toString().toCaseFolded());
+        } else {
+            keys.add(model.displayText(row, column).toCaseFolded());
+        }
     }
-    // The keys in order: by their first units as numbers, the full text only where those are alike.
-    std::vector<std::pair<quint64, int>> byText;
+    // The keys in order: by their first eight units as numbers, the whole text only where those tie.
+    struct Ordered
+    {
+        quint64 first;
+        quint64 second;
+        int id;
+    };
+    std::vector<Ordered> byText;
     byText.reserve(size_t(keys.size()));
     for (int id = 0; id < keys.size(); ++id)
-        byText.emplace_back(prefixOf(keys[id]), id);
-    std::sort(byText.begin(), byText.end(), [&](const auto& a, const auto& b) {
+        byText.push_back({keys.prefix(id, 0), keys.prefix(id, 4), id});
+    std::sort(byText.begin(), byText.end(), [&](const Ordered& a, const Ordered& b) {
         if (a.first != b.first)
             return a.first < b.first;
-        return QStringView(keys[a.second]).compare(QStringView(keys[b.second])) < 0;
+        if (a.second != b.second)
+            return a.second < b.second;
+        return keys.at(a.id).compare(keys.at(b.id)) < 0;
     });
     std::vector<int> rank(size_t(keys.size()));
     int ranks = 0;
     for (size_t i = 0; i < byText.size(); ++i) {
-        if (i > 0 && keys[byText[i].second] != keys[byText[i - 1].second])
+        if (i > 0 && keys.at(byText[i].id) != keys.at(byText[i - 1].id))
             ++ranks;
-        rank[size_t(byText[i].second)] = ranks;
+        rank[size_t(byText[i].id)] = ranks;
     }
     ++ranks;
     if (descending)
