@@ -59,10 +59,11 @@ void RowFilterProxy::rowsAppended(int first, int last)
     m_reverseValid = false;
     const int at = int(m_shown.size());
     beginInsertRows(QModelIndex(), at, at + last - first);
-    for (int r = first; r <= last; ++r) {
-        m_order.append(r);
-        m_shown.append(r);
-    }
+    const qsizetype orderAt = m_order.size();
+    m_order.resize(orderAt + (last - first + 1));
+    std::iota(m_order.begin() + orderAt, m_order.end(), first);
+    m_shown.resize(at + (last - first + 1));
+    std::iota(m_shown.begin() + at, m_shown.end(), first);
     endInsertRows();
 }
 
