@@ -625,6 +625,12 @@ void RowStore::setCell(qsizetype row, int column, const QVariant& value)
 
 void RowStore::mapColumn(int column, const std::function<QVariant(const QVariant&)>& map)
 {
+    mapColumn(column, map, Kind::Absent, Kind::Absent, nullptr);
+}
+
+void RowStore::mapColumn(int column, const std::function<QVariant(const QVariant&)>& map, Kind quickFrom,
+                         Kind quickTo, qint64 (*quickNumber)(qint64))
+{
     if (column < 0 || column >= width())
         return;
     const Column& from = d->columns[column];
@@ -634,6 +640,10 @@ void RowStore::mapColumn(int column, const std::function<QVariant(const QVariant
     for (qsizetype r = 0; r < d->rows; ++r) {
         if (Kind(from.kinds[r]) == Kind::Absent) {
             to.push(Kind::Absent, 0);
+            continue;
+        }
+        if (quickNumber && Kind(from.kinds[r]) == quickFrom) {
+            to.push(quickTo, quickNumber(from.number(r)));
             continue;
         }
         const auto [k, v] = to.encode(map(from.decode(r)));

@@ -213,6 +213,42 @@ private slots:
         QCOMPARE(before.cell(0, 0).typeId(), QMetaType::QString);
     }
 
+    // A column turned into dates with the quick way for date-times (the day read from the number) ends
+    // as the value-by-value way ends: days before the epoch and before year 1, the last millisecond of a
+    // day, and cells the quick way does not take (a date, a text, a date-time in UTC, a null).
+    void quickDatesMatchTheValueByValueWay()
+    {
+        const auto toDate = [](const QVariant& v) {
+            if (v.isNull() || v.typeId() == QMetaType::QDate)
+                return v;
+            const QDateTime dt = v.typeId() == QMetaType::QDateTime
+                                     ? v.toDateTime()
+                                     : QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd"));
+            return dt.isValid() ? QVariant(dt.date()) : QVariant();
+        };
+        const auto dayOf = [](qint64 dayAndMs) {
+            constexpr qint64 msPerDay = 86400000;
+            return dayAndMs / msPerDay - (dayAndMs % msPerDay < 0 ? 1 : 0);
+        };
+        const QVariantList cells{QDateTime(QDate(2026, 3, 8), QTime(12, 0)),
+                                 QDateTime(QDate(1899, 12, 31), QTime(23, 59, 59, 999)),
+                                 QDateTime(QDate(-4800, 1, 1), QTime(0, 0)),
+                                 QDateTime(QDate(2024, 2, 29), QTime(0, 0)),
+                                 QDate(2025, 1, 2),
+                                 QStringLiteral("2025-01-03"),
+                                 QDateTime(QDate(2025, 1, 4), QTime(23, 0), Qt::UTC),
+                                 QVariant()};
+        QList<QVariantList> list;
+        for (const QVariant& v : cells)
+            list.append({v, QStringLiteral("x")});
+        RowStore store(list);
+        store.mapColumn(0, toDate, RowStore::Kind::DateTime, RowStore::Kind::Date, dayOf);
+        for (QVariantList& r : list)
+            r[0] = toDate(r[0]);
+        QCOMPARE(store.toList(), list);
+        QCOMPARE(store.kind(0, 0), RowStore::Kind::Date);
+    }
+
     // Many rows: the 4-byte numbers widen once a value needs 8 bytes, the earlier ones intact.
     void manyRowsWiden()
     {
