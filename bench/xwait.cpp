@@ -167,7 +167,13 @@ int main(int argc, char** argv)
 {
     if (argc < 3)
         return usage();
-    Display* d = XOpenDisplay(nullptr);
+    // A display busy with the previous run's program going away may refuse a connection for a moment.
+    Display* d = nullptr;
+    for (int attempt = 0; attempt < 50 && !d; ++attempt) {
+        d = XOpenDisplay(nullptr);
+        if (!d)
+            usleep(20000);
+    }
     if (!d) {
         std::fputs("xwait: no display\n", stderr);
         return 1;
