@@ -2,8 +2,8 @@
 // program): what the window shows and whether it answers.
 //   xwait start TITLE -- PROGRAM [ARGS...]
 //       starts PROGRAM, prints the milliseconds until a window titled TITLE is mapped and painted (a
-//       pixel at its centre is no longer the unpainted black), then ends the program and prints the
-//       processor time it used (user + system, ms) beside it.
+//       pixel at its centre is no longer the unpainted black), and beside it the processor time the
+//       program had used by then (all its threads, ms); then ends the program.
 //   xwait ping TITLE [SECONDS]
 //       sends _NET_WM_PING to the window titled TITLE (waiting up to SECONDS, 10, for it to appear) and
 //       prints the milliseconds until the program's answer comes back: its event loop took the event.
@@ -20,8 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,6 +153,29 @@ double ping(Display* d, Window w, double timeoutMs)
     return -1;
 }
 
+// Processor time of every thread of the process so far, in ms, from the scheduler's own count (in
+// nanoseconds; the clock ticks of /proc/PID/stat are 10 ms apart).
+double cpuMs(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir)
+        return -1;
+    double ns = 0;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        if (FILE* f = std::fopen((tasks + "/" + entry->d_name + "/schedstat").c_str(), "r")) {
+            unsigned long long run = 0;
+            if (std::fscanf(f, "%llu", &run) == 1)
+                ns += double(run);
+            std::fclose(f);
+        }
+    }
+    closedir(dir);
+    return ns / 1e6;
+}
+
 int usage()
 {
     std::fputs("usage: xwait start TITLE -- PROGRAM [ARGS...] | xwait ping TITLE [SECONDS] |"
@@ -194,12 +217,10 @@ int main(int argc, char** argv)
         }
         const Window w = waitForWindow(d, title, 30, true, child);
         const double ms = msSince(start);
+        // Read as the window is found painted: what the program does afterwards is not its start.
+        const double cpu = cpuMs(child);
         kill(child, SIGTERM);
-        // The program is idle once painted: its processor time is what the start cost it.
-        rusage usage{};
-        wait4(child, nullptr, 0, &usage);
-        const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        waitpid(child, nullptr, 0);
         if (w == None) {
             std::fprintf(stderr, "xwait: no window \"%s\"\n", title.c_str());
             return 1;
