@@ -643,6 +643,31 @@ void RowStore::mapColumn(int column, const std::function<QVariant(const QVariant
     d->columns[column] = std::move(to);
 }
 
+void RowStore::mapColumnToDates(int column, const std::function<QVariant(const QVariant&)>& map)
+{
+    if (column < 0 || column >= width())
+        return;
+    const Column& from = d->columns[column];
+    Column to;
+    to.kinds.reserve(size_t(d->rows));
+    to.numbers.reserve(size_t(d->rows) * 4);
+    for (qsizetype r = 0; r < d->rows; ++r) {
+        const Kind kind = Kind(from.kinds[r]);
+        if (kind == Kind::Absent || kind == Kind::Date) {
+            to.push(kind, kind == Kind::Date ? from.number(r) : 0);
+        } else if (kind == Kind::DateTime) {
+            // A QDateTime for each would go through the local time zone: most of listing a large log.
+            const qint64 v = from.number(r);
+            to.push(Kind::Date, v >= 0 ? v / msPerDay : (v - msPerDay + 1) / msPerDay);
+        } else {
+            const auto [k, v] = to.encode(map(from.decode(r)));
+            to.push(k, v);
+        }
+    }
+    to.squeeze();
+    d->columns[column] = std::move(to);
+}
+
 void RowStore::transformRows(const std::function<void(QVariantList&)>& change)
 {
     Data* out = new Data;

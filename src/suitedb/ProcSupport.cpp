@@ -60,7 +60,7 @@ void columnToDate(ResultSet& rs, int column)
 
 void columnToDate(RowStore& rows, int column)
 {
-    rows.mapColumn(column, [](const QVariant& v) {
+    rows.mapColumnToDates(column, [](const QVariant& v) {
         if (v.isNull())
             return v;
         if (v.typeId() == QMetaType::QDate)
