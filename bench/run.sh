@@ -8,7 +8,8 @@
 #   RUNS=N bench/run.sh     N runs per figure instead of 5 (3 quick); four times N for the figures of
 #                           a fraction of a second
 # The demo is made once into bench/.data/<size>/ and kept. Needs hyperfine, sqlite3, /usr/bin/time, Xvfb;
-# the grid figures come from build/bench/bench_bitacora and bench_arraygrid (lines figure<TAB>value<TAB>unit).
+# the grid figures come from build/bench/bench_bitacora and bench_arraygrid (lines
+# figure<TAB>name<TAB>value<TAB>unit).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -154,26 +155,20 @@ compare "demo generator ($audit audit rows)" 3 - \
   "mkdir -p $work/imp && for s in $cache/import/*.sql; do sqlite3 $work/imp/\$(basename \$s .sql).sqlite < \$s; done" \
   "rm -rf $work/gen $work/imp"
 
-# The grid figures, as bench_bitacora and bench_arraygrid print them (figure<TAB>value<TAB>unit): each
-# line is a row, its goal chosen by what it measures. A line these rules do not know is shown without one.
-gridGoal() { # figure, value, unit -> goal|met
-  local f=${1,,} v=$2 u=$3
-  local limit=
+# The grid figures, as bench_bitacora and bench_arraygrid print them (figure<TAB>name<TAB>value<TAB>unit):
+# each line is a row, its goal chosen by its name. A line these rules do not know is shown without one.
+echo "measuring: the audit rows' text" >&2
+"$app" --sql "$bitacora" >"$work/bitacora.tsv"
+textMiB=$(python3 -c "import os; print(f'{os.path.getsize(\"$work/bitacora.tsv\")/1048576:.1f}')")
+gridGoal() { # name, value, unit -> goal|met
+  local f=$1 v=$2 u=$3
   case "$f" in
-    *keystroke* | *filter*) limit=100 ;;
-    *sort*) limit=300 ;;
-    *first\ rows*) limit=200 ;;
-    *all\ rows* | *last\ row* | *load*) limit=2500 ;;
+    *resident_over*) echo "<= 2 x text ($textMiB MiB)|$(met "$v <= 2 * $textMiB")" ;;
+    *filter*) echo "<= 100 ms|$(met "$v <= 100")" ;;
+    *sort*) echo "<= 300 ms|$(met "$v <= 300")" ;;
+    bitacora_load*_wall | bitacora_load*_cpu) echo "<= 2500 ms|$(met "$v <= 2500")" ;;
+    *) echo "-|-" ;;
   esac
-  if [[ "$f" == *text* && "$u" == x ]]; then
-    echo "<= 2 x text|$(met "$v <= 2")"
-  elif [ -n "$limit" ] && [ "$u" = ms ]; then
-    echo "<= $limit ms|$(met "$v <= $limit")"
-  elif [ -n "$limit" ] && [ "$u" = s ]; then
-    echo "<= $limit ms|$(met "$v * 1000 <= $limit")"
-  else
-    echo "-|-"
-  fi
 }
 for tool in "bench_bitacora load 4" "bench_arraygrid"; do
   exe="$build/bench/${tool%% *}"
@@ -182,13 +177,14 @@ for tool in "bench_bitacora load 4" "bench_arraygrid"; do
   # shellcheck disable=SC2086
   "$build/bench/"$tool >"$work/grid.txt" 2>/dev/null || true
   found=0
-  while IFS=$'\t' read -r figure value unit; do
-    [ -n "$unit" ] && [[ "$value" =~ ^[0-9.]+$ ]] || continue
+  while IFS=$'\t' read -r tag figure value unit; do
+    [ "$tag" = figure ] && [[ "$value" =~ ^[0-9.]+$ ]] || continue
+    [ "$figure" = load_average ] && continue
     found=1
     IFS='|' read -r goal ok <<<"$(gridGoal "$figure" "$value" "$unit")"
     add "$figure" "$value $unit" "-" "-" "$goal" "$ok"
   done <"$work/grid.txt"
-  [ "$found" = 1 ] || add "${tool%% *}: prints no figure<TAB>value<TAB>unit line" "-" "-" "-" "-" NO
+  [ "$found" = 1 ] || add "${tool%% *}: prints no figure line (figure<TAB>name<TAB>value<TAB>unit)" "-" "-" "-" "-" NO
 done
 
 # The security overview and the first log-in's notice: processor time of each read on the demo.
