@@ -9,6 +9,27 @@ bool clsUsuario::esNumero(const QString& caracter)
     return caracter.size() == 1 && caracter[0] >= QLatin1Char('0') && caracter[0] <= QLatin1Char('9');
 }
 
+const QString& clsUsuario::especiales()
+{
+    static const QString kEspeciales = QStringLiteral("!*#+$-%:&;),.=/><¿?@[]\\{}|_");
+    return kEspeciales;
+}
+
+bool clsUsuario::esEspecial(QChar c)
+{
+    return especiales().contains(c);
+}
+
+bool clsUsuario::esMayuscula(QChar c)
+{
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QChar(0x00D1); // Ñ
+}
+
+bool clsUsuario::esMinuscula(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QChar(0x00F1); // ñ
+}
+
 bool clsUsuario::ValidaLongPWD()
 {
     const QVariant minimum = firstValue(QStringLiteral(" Select longitud_password from ctrl_usuarios "));

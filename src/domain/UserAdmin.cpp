@@ -1,6 +1,7 @@
 #include "UserAdmin.h"
 
 #include "clsUsuario.h"
+#include "core/ServerName.h"
 #include "core/Values.h"
 #include "data/DataSource.h"
 
@@ -31,9 +32,31 @@ bool UserAdmin::run(const QString& statement, ResultSet* rows) const
     return ds && ds->runQuietly(statement, rows ? rows : &ignored, &error);
 }
 
+QString UserAdmin::changeStatement(Change change, const QString& user)
+{
+    return QStringLiteral(" exec ") + procedure(change) + QLatin1Char(' ') + Sql::quote(user);
+}
+
+QString UserAdmin::assignStatement(const QString& user, qlonglong idPerfil)
+{
+    return QStringLiteral(" insert into perfil_usuarios values (") + Values::picture9(idPerfil) +
+           QStringLiteral(", '") + Sql::escape(user) + QStringLiteral("')");
+}
+
+QString UserAdmin::removeStatement(const QString& user, qlonglong idPerfil)
+{
+    return QStringLiteral(" Delete from perfil_usuarios where idPerfil= ") + Values::picture8(idPerfil) +
+           QStringLiteral("  and usuario= ") + Sql::quote(user);
+}
+
+QString UserAdmin::profileAuditStatement(clsUsuario& actor, const QString& user)
+{
+    return actor.bitacoraStatement(QStringLiteral("B"), QStringLiteral("B4"), user.trimmed());
+}
+
 bool UserAdmin::change(Change change, const QString& user)
 {
-    return run(QStringLiteral(" exec ") + procedure(change) + QLatin1Char(' ') + Sql::quote(user));
+    return run(changeStatement(change, user));
 }
 
 UserAdmin::Holding UserAdmin::holding(const QString& user, qlonglong idPerfil, const QString& system)
@@ -56,15 +79,26 @@ UserAdmin::Holding UserAdmin::holding(const QString& user, qlonglong idPerfil, c
     return Holding::None;
 }
 
+bool UserAdmin::holdersOfSystem(const QString& system, QSet<QString>* users)
+{
+    ResultSet rows;
+    if (!run(QStringLiteral(" Select usuario from perfil_usuarios where idperfil in (select idperfil from "
+                            "perfiles where sistema='") +
+                 Sql::escape(system) + QStringLiteral("')"),
+             &rows))
+        return false;
+    users->clear();
+    for (const QVariantList& r : rows.rows)
+        users->insert(ServerName::key(r.value(0).toString()));
+    return true;
+}
+
 bool UserAdmin::assign(const QString& user, qlonglong idPerfil, clsUsuario& actor)
 {
     if (!run(QStringLiteral("BEGIN TRAN")))
         return false;
-    const bool done =
-        run(QStringLiteral(" insert into perfil_usuarios values (") + Values::picture9(idPerfil) +
-            QStringLiteral(", '") + Sql::escape(user) + QStringLiteral("')")) &&
-        actor.BitacoraQuietly(QStringLiteral("B"), QStringLiteral("B4"), user.trimmed()) &&
-        run(QStringLiteral("COMMIT"));
+    const bool done = run(assignStatement(user, idPerfil)) && run(profileAuditStatement(actor, user)) &&
+                      run(QStringLiteral("COMMIT"));
     if (!done)
         run(QStringLiteral("ROLLBACK"));
     return done;
@@ -72,6 +106,20 @@ bool UserAdmin::assign(const QString& user, qlonglong idPerfil, clsUsuario& acto
 
 bool UserAdmin::remove(const QString& user, qlonglong idPerfil)
 {
-    return run(QStringLiteral(" Delete from perfil_usuarios where idPerfil= ") + Values::picture8(idPerfil) +
-               QStringLiteral("  and usuario= ") + Sql::quote(user));
+    return run(removeStatement(user, idPerfil));
+}
+
+bool UserAdmin::isInactive(const QString& motivo)
+{
+    return motivo.startsWith(QLatin1String("Desactivado")) || motivo.startsWith(QLatin1String("Expirado"));
+}
+
+bool UserAdmin::isLocked(const QString& bloqueado)
+{
+    return bloqueado.startsWith(QLatin1String("Si"));
+}
+
+bool UserAdmin::isAdministrator(const QString& user)
+{
+    return user.toUpper().startsWith(QLatin1String("ADMINISTRADOR"));
 }

@@ -107,14 +107,18 @@ bool clsUsuario::Insertar()
         EncriptaPWD(vPwd);
         return false;
     }
-    return storeWithHistory(
-        QStringLiteral(" Insert into usuarios (usuario,descripcion,password,   expiracion,email,fechaAlta,"
-                       "fechaCambio,motivoCambio,   bloqueadoPorIntentos, horaDeBloqueo) values (") +
-        q(GetUsuario()) + QLatin1Char(',') + q(GetDescripcion()) + QLatin1Char(',') +
-        q(EncriptaPWD(GetPwd())) + QLatin1Char(',') + q(GetExpiracion()) + QLatin1Char(',') + q(GetEmail()) +
-        QStringLiteral(" , getdate(),") + q(vFechaCambio) + QLatin1Char(',') + q(vMotivoCambio) +
-        QLatin1Char(',') + q(vbloqueadoPorIntentos) + QLatin1Char(',') + q(vhoraDeBloqueo) +
-        QLatin1Char(')'));
+    return storeWithHistory(insertStatement());
+}
+
+QString clsUsuario::insertStatement()
+{
+    return QStringLiteral(" Insert into usuarios (usuario,descripcion,password,   expiracion,email,fechaAlta,"
+                          "fechaCambio,motivoCambio,   bloqueadoPorIntentos, horaDeBloqueo) values (") +
+           q(GetUsuario()) + QLatin1Char(',') + q(GetDescripcion()) + QLatin1Char(',') +
+           q(EncriptaPWD(GetPwd())) + QLatin1Char(',') + q(GetExpiracion()) + QLatin1Char(',') +
+           q(GetEmail()) + QStringLiteral(" , getdate(),") + q(vFechaCambio) + QLatin1Char(',') +
+           q(vMotivoCambio) + QLatin1Char(',') + q(vbloqueadoPorIntentos) + QLatin1Char(',') +
+           q(vhoraDeBloqueo) + QLatin1Char(')');
 }
 
 bool clsUsuario::Modificar()
@@ -155,8 +159,13 @@ bool clsUsuario::Historial()
         EncriptaPWD(vPwd);
         return false;
     }
-    return execute(QStringLiteral(" Insert into hpwd values(  ") + q(GetUsuario()) +
-                   QStringLiteral(", getdate(), ") + q(EncriptaPWD(GetPwd())) + QLatin1Char(')'));
+    return execute(historyStatement());
+}
+
+QString clsUsuario::historyStatement()
+{
+    return QStringLiteral(" Insert into hpwd values(  ") + q(GetUsuario()) + QStringLiteral(", getdate(), ") +
+           q(EncriptaPWD(GetPwd())) + QLatin1Char(')');
 }
 
 bool clsUsuario::Borrar()
@@ -189,8 +198,12 @@ bool clsUsuario::BitacoraQuietly(const QString& funcion, const QString& opcion, 
 
 bool clsUsuario::Existe(const QString& nombre)
 {
-    return !Query::rows(source(), QStringLiteral(" Select usuario from usuarios where usuario=") + q(nombre))
-                .isEmpty();
+    return !Query::rows(source(), existeStatement(nombre)).isEmpty();
+}
+
+QString clsUsuario::existeStatement(const QString& nombre)
+{
+    return QStringLiteral(" Select usuario from usuarios where usuario=") + q(nombre);
 }
 
 QVariant clsUsuario::Vigencia()
@@ -203,16 +216,18 @@ qlonglong clsUsuario::ObtenEmpresa()
     return firstValue(QStringLiteral(" select empresa from empresas")).toLongLong();
 }
 
+QString clsUsuario::permisoStatement(const QString& sistema, const QString& funcion,
+                                     const QString& opcion) const
+{
+    return QStringLiteral("select u.usuario, p.sistema, pu.idPerfil, p.descripcion,pf.funcion, "
+                          "pf.opcion from usuarios u, perfil_usuarios pu, perfiles p, perfil_funcion "
+                          "pf  where u.usuario=pu.usuario  and pf.idPerfil=pu.idPerfil  and "
+                          "pf.idPerfil=p.idPerfil  and p.sistema=") +
+           q(sistema) + QStringLiteral(" and pf.opcion=") + q(opcion) + QStringLiteral(" and pf.Funcion=") +
+           q(funcion) + QStringLiteral(" and u.usuario=") + q(GetUsuario());
+}
+
 bool clsUsuario::TienePermiso(const QString& sistema, const QString& funcion, const QString& opcion)
 {
-    return !Query::rows(
-                source(),
-                QStringLiteral("select u.usuario, p.sistema, pu.idPerfil, p.descripcion,pf.funcion, "
-                               "pf.opcion from usuarios u, perfil_usuarios pu, perfiles p, perfil_funcion "
-                               "pf  where u.usuario=pu.usuario  and pf.idPerfil=pu.idPerfil  and "
-                               "pf.idPerfil=p.idPerfil  and p.sistema=") +
-                    q(sistema) + QStringLiteral(" and pf.opcion=") + q(opcion) +
-                    QStringLiteral(" and pf.Funcion=") + q(funcion) + QStringLiteral(" and u.usuario=") +
-                    q(GetUsuario()))
-                .isEmpty();
+    return !Query::rows(source(), permisoStatement(sistema, funcion, opcion)).isEmpty();
 }

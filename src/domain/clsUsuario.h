@@ -36,6 +36,7 @@ public:
     bool Modificar();
     bool Borrar();
     bool Existe(const QString& nombre);
+    static QString existeStatement(const QString& nombre);
 
     QString GetUsuario() const { return vUsuario; }
     void SetUsuario(const QString& value) { vUsuario = value; }
@@ -61,8 +62,18 @@ public:
     bool ValidaRotacionPWD(); // true: the password is one of the last rotacion_password ones
     bool ValidaLongPWD();     // long enough; no policy row passes
     static bool esNumero(const QString& caracter);
+    // The classes the policy counts: the special characters the suite allows, and the upper- and
+    // lower-case letters (Ñ and ñ among them).
+    static const QString& especiales();
+    static bool esEspecial(QChar c);
+    static bool esMayuscula(QChar c);
+    static bool esMinuscula(QChar c);
 
     bool Historial();
+    // The statements of the new user's row and of its password-history row, for a caller that runs them
+    // inside its own transaction (the password must be encodable: see PasswordCodec::canEncode).
+    QString insertStatement();
+    QString historyStatement();
     QVariant Vigencia(); // dias_Vigencia; null when there is no policy row
     // The encoding, protected: a character outside Windows-1252 stops it, the result is the part
     // encoded before it, and the failure naming it waits in takeFailure() for the window to show.
@@ -70,6 +81,8 @@ public:
     QString DesencriptaPWD(const QString& texto);
     Notice takeFailure();
     bool TienePermiso(const QString& sistema, const QString& funcion, const QString& opcion);
+    // The statement of that question: a row when this user holds the option.
+    QString permisoStatement(const QString& sistema, const QString& funcion, const QString& opcion) const;
     qlonglong ObtenEmpresa();
     // One audit row; the actor is this object's user. `afectado` names the user the action was done
     // to, when it was done to another one.

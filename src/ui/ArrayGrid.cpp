@@ -6,10 +6,13 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -284,6 +287,25 @@ void ArrayGrid::currentMoved()
 int ArrayGrid::shownCount() const
 {
     return m_proxy->rowCount();
+}
+
+void ArrayGrid::setMultiSelect(bool on)
+{
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+QList<int> ArrayGrid::selectedRows() const
+{
+    QList<int> proxyRows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        proxyRows.append(index.row());
+    std::sort(proxyRows.begin(), proxyRows.end());
+    QList<int> rows;
+    for (int r : proxyRows)
+        rows.append(m_proxy->sourceRow(r) + 1);
+    if (rows.isEmpty() && currentRow() > 0)
+        rows.append(currentRow());
+    return rows;
 }
 
 QList<int> ArrayGrid::shownRows() const

@@ -44,6 +44,11 @@ public:
     int currentRow() const; // row of the array, 0 when none
     void setCurrentRow(int row);
 
+    // Several rows may be selected (Ctrl and Shift with a click); the current row stays one row.
+    void setMultiSelect(bool on);
+    // The selected rows that are shown, in the order shown; the current row alone when none is selected.
+    QList<int> selectedRows() const;
+
     // The rows shown after filtering, in the order shown.
     int shownCount() const;
     QList<int> shownRows() const;

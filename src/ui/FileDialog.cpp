@@ -33,6 +33,16 @@ QString FileDialog::saveFileName(QWidget* parent, const QString& title, const QS
     return QFileDialog::getSaveFileName(parent, title, suggested, filter);
 }
 
+QString FileDialog::openFileName(QWidget* parent, const QString& title, const QString& filter)
+{
+    Seam& s = seam();
+    if (s.testMode) {
+        s.shown.append(Shown{title, QString(), filter});
+        return s.names.isEmpty() ? QString() : s.names.dequeue();
+    }
+    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+}
+
 void FileDialog::setTestMode(bool on)
 {
     seam().testMode = on;

@@ -15,6 +15,9 @@ public:
     static QString saveFileName(QWidget* parent, const QString& title, const QString& suggested,
                                 const QString& filter);
 
+    // The existing file to open; empty when the user cancelled.
+    static QString openFileName(QWidget* parent, const QString& title, const QString& filter);
+
     // The test seam.
     struct Shown
     {

@@ -466,8 +466,9 @@ private slots:
         QCOMPARE(s->count(QStringLiteral("bitacora")), 0);
     }
 
-    // The user row and its history row are stored together or not at all: a failure of either leaves
-    // the database as it was, is shown once, is not reported as saved and gets no audit row.
+    // The user row and its history row (and a new user's audit row) are stored together or not at all: a
+    // failure of any leaves the database as it was, is shown once, is not reported as saved and gets no
+    // audit row.
     void saveFailureStoresNothing_data()
     {
         QTest::addColumn<QString>("tipo");
@@ -476,6 +477,8 @@ private slots:
                                        << "Insert into usuarios";
         QTest::newRow("new, history row") << "Nuevo"
                                           << "Insert into hpwd";
+        QTest::newRow("new, audit row") << "Nuevo"
+                                        << "Insert into bitacora";
         QTest::newRow("edit, user row") << "Modificar"
                                         << "Update usuarios";
         QTest::newRow("edit, history row") << "Modificar"

@@ -2,6 +2,7 @@
 
 #include "ReportRenderer.h"
 #include "ReportTemplate.h"
+#include "core/CsvText.h"
 #include "core/DisplayText.h"
 #include "core/MachineText.h"
 
@@ -84,16 +85,8 @@ QString defaultFileName(const QString& title, const QDate& date, const QString& 
 
 QString csvField(const QVariant& value)
 {
-    QString text = plain(value);
-    if (value.typeId() == QMetaType::QString && !text.isEmpty() &&
-        QStringLiteral("=+-@").contains(text.front()))
-        text.prepend(QLatin1Char('\''));
-    if (text.contains(QLatin1Char('"')) || text.contains(QLatin1Char(',')) ||
-        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
-        text.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        text = QLatin1Char('"') + text + QLatin1Char('"');
-    }
-    return text;
+    const QString text = plain(value);
+    return value.typeId() == QMetaType::QString ? CsvText::field(text) : CsvText::quoted(text);
 }
 
 bool pdf(Renderer& renderer, const QString& path, QString* error, const Progress& progress)

@@ -3,8 +3,10 @@
 #include "core/Values.h"
 #include "data/ColumnWidths.h"
 #include "data/DataSource.h"
+#include "data/ErrorDisplay.h"
 #include "data/Query.h"
 #include "domain/AppData.h"
+#include "domain/UserAccounts.h"
 #include "domain/clsUsuario.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
@@ -20,8 +22,6 @@ DataSource* shared()
 {
     return AppData::dataSource();
 }
-
-const QString kEspeciales = QStringLiteral("!*#+$-%:&;),.=/><¿?@[]\\{}|_");
 
 // A field and the column of `usuarios` it is stored in; a value longer than the column would make the
 // server refuse the statement.
@@ -150,8 +150,7 @@ void TUsuarioDetalle::Limpiar()
     txtCorreoElectronico->clear();
     if (!modoEdicion()) {
         // Without a policy row there is no validity to add: the administrator sets the date.
-        const QVariant dias = m_usuario->Vigencia();
-        txtExpiracion->setDate(QDate::currentDate().addDays(dias.isValid() ? dias.toLongLong() : 0));
+        txtExpiracion->setDate(UserAccounts::expiry(m_usuario->Vigencia(), QDate::currentDate()));
     }
     dtpCambio->setDate(QDate::currentDate());
     txtMotivo->clear();
@@ -225,17 +224,17 @@ void TUsuarioDetalle::txtExpiracionChange()
 
 bool TUsuarioDetalle::esEspecial(QChar c)
 {
-    return kEspeciales.contains(c);
+    return clsUsuario::esEspecial(c);
 }
 
 bool TUsuarioDetalle::esMayuscula(QChar c)
 {
-    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QChar(0x00D1); // Ñ
+    return clsUsuario::esMayuscula(c);
 }
 
 bool TUsuarioDetalle::esMinuscula(QChar c)
 {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QChar(0x00F1); // ñ
+    return clsUsuario::esMinuscula(c);
 }
 
 bool TUsuarioDetalle::cumpleClase(const QString& columna, bool (*pertenece)(QChar))
@@ -409,15 +408,14 @@ bool TUsuarioDetalle::guarda()
             return false;
         }
         // A refused insert says why; the window stays with what was typed.
-        if (!m_usuario->Insertar()) {
-            MessageBox::show(m_usuario->takeFailure());
-            return false;
-        }
-        if (!m_usuario->Existe(nombre))
-            return false;
-        if (objUsuario)
-            objUsuario->Bitacora(QStringLiteral("B"), QStringLiteral("B1"), nombre.trimmed());
-        return true;
+        const UserAccounts::Outcome creado = UserAccounts(shared(), objUsuario.get()).create(*m_usuario);
+        if (creado.exists)
+            MessageBox::information(QStringLiteral("Ese usuario ya existe"));
+        else if (creado.notice.isSet())
+            MessageBox::show(creado.notice);
+        else if (!creado.done)
+            ErrorDisplay::show(creado.error);
+        return creado.done;
     }
     if (!m_usuario->Existe(nombre)) {
         // Deleted by someone else while it was being edited: nothing to update.

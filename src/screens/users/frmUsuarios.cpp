@@ -1,7 +1,9 @@
 #include "frmUsuarios.h"
 
+#include "AccionesMasivas.h"
 #include "AvisoPanorama.h"
 #include "frmConfig.h"
+#include "frmImportarUsuarios.h"
 #include "frmPanoramaSeguridad.h"
 #include "frmPortalTrabajador.h"
 #include "frmUsuarioDetalle.h"
@@ -32,6 +34,7 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QTimer>
@@ -128,6 +131,14 @@ TUsuarios::TUsuarios(QWidget* parent) : Form(parent)
     arrayEmpleados->setColumnsResizable(false);
     arrayEmpleados->setFilterBar(true);
     arrayEmpleados->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Several users for the context menu's actions; the buttons act on the current row.
+    arrayEmpleados->setMultiSelect(true);
+    arrayEmpleados->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(arrayEmpleados, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menuContextual(&menu);
+        menu.exec(arrayEmpleados->viewport()->mapToGlobal(at));
+    });
 
     btnVerificarTiempo = new ImageButton(c, QStringLiteral("btnVerificarTiempo"),
                                          QStringLiteral("Volver a cargar listado usuarios"),
@@ -197,6 +208,10 @@ TUsuarios::TUsuarios(QWidget* parent) : Form(parent)
     connect(btnBitacoraUsuario, &QPushButton::clicked, this, &TUsuarios::btnBitacoraUsuarioClick);
     connect(btnReportes, &QPushButton::clicked, this, &TUsuarios::btnReportesClick);
     connect(arrayEmpleados, &ArrayGrid::currentRowChanged, this, &TUsuarios::arrEmpleadosChange);
+    // Importing users from a CSV file, last on the users grid's context menu.
+    mnuImportarUsuarios = new QAction(QStringLiteral("Importar usuarios…"), this);
+    mnuImportarUsuarios->setObjectName(QStringLiteral("mnuImportarUsuarios"));
+    connect(mnuImportarUsuarios, &QAction::triggered, this, &TUsuarios::importarUsuarios);
     connect(arrayPerfiles, &ArrayGrid::currentRowChanged, this, &TUsuarios::actualizaAcciones);
     connect(btnVerificarTiempo, &QPushButton::clicked, this, &TUsuarios::btnVerificarTiempoClick);
     connect(btnAgregarUsuario, &QPushButton::clicked, this, &TUsuarios::btnAgregarUsuarioClick);
@@ -371,18 +386,66 @@ void TUsuarios::arrEmpleadosChange()
         return;
     }
     CargaPerfiles();
-    btnDesbloquea->setVisible(arrayEmpleados->GetValue(6).toString().startsWith(QLatin1String("Si")));
-    const QString motivo = arrayEmpleados->GetValue(5).toString();
-    if (arrayEmpleados->GetValue(1).toString().toUpper().startsWith(QLatin1String("ADMINISTRADOR"))) {
+    btnDesbloquea->setVisible(UserAdmin::isLocked(arrayEmpleados->GetValue(6).toString()));
+    if (UserAdmin::isAdministrator(arrayEmpleados->GetValue(1).toString())) {
         btnActivarUsuario->hide();
         btnDesactivar->hide();
     } else {
-        const bool inactivo =
-            motivo.startsWith(QLatin1String("Desactivado")) || motivo.startsWith(QLatin1String("Expirado"));
+        const bool inactivo = UserAdmin::isInactive(arrayEmpleados->GetValue(5).toString());
         btnActivarUsuario->setVisible(inactivo);
         btnDesactivar->setVisible(!inactivo);
     }
     actualizaAcciones();
+}
+
+void TUsuarios::menuContextual(QMenu* menu)
+{
+    using A = BulkUserActions::Action;
+    const bool fila = arrayEmpleados->currentRow() > 0;
+    auto agrega = [&](const char* nombre, const QString& texto, bool activa, auto accion) {
+        QAction* a = menu->addAction(texto, this, accion);
+        a->setObjectName(QString::fromLatin1(nombre));
+        a->setEnabled(activa);
+    };
+    agrega("mnuIgualarAccesos", QStringLiteral("Igualar accesos a…"), m_permits.perfiles && fila,
+           [this] { igualaAccesos(); });
+    agrega("mnuAsignarPerfil", QStringLiteral("Asignar perfil…"), m_permits.perfiles && fila,
+           [this] { accionMasiva(A::AssignProfile); });
+    agrega("mnuQuitarPerfil", QStringLiteral("Quitar perfil…"), m_permits.perfiles && fila,
+           [this] { accionMasiva(A::RemoveProfile); });
+    menu->addSeparator();
+    agrega("mnuDesactivar", QStringLiteral("Desactivar"), fila, [this] { accionMasiva(A::Deactivate); });
+    agrega("mnuReactivar", QStringLiteral("Reactivar"), fila, [this] { accionMasiva(A::Activate); });
+    agrega("mnuDesbloquear", QStringLiteral("Desbloquear"), fila, [this] { accionMasiva(A::Unlock); });
+    menu->addSeparator();
+    menu->addAction(mnuImportarUsuarios);
+}
+
+QStringList TUsuarios::usuariosSeleccionados() const
+{
+    QStringList usuarios;
+    for (int row : arrayEmpleados->selectedRows())
+        usuarios << arrayEmpleados->array().at(row, 1).toString().trimmed();
+    return usuarios;
+}
+
+void TUsuarios::igualaAccesos()
+{
+    if (arrayEmpleados->currentRow() == 0)
+        return;
+    const QString usuario = usuarioActual();
+    if (!AccionesMasivas::igualaAccesos(this, *objUsuario, usuario))
+        return;
+    recarga();
+    seleccionaUsuario(usuario);
+}
+
+void TUsuarios::accionMasiva(BulkUserActions::Action accion)
+{
+    if (arrayEmpleados->currentRow() == 0)
+        return;
+    if (AccionesMasivas::aplica(this, *objUsuario, accion, usuariosSeleccionados()))
+        recarga();
 }
 
 void TUsuarios::CargaPerfiles()
@@ -416,6 +479,7 @@ void TUsuarios::actualizaAcciones()
 {
     const bool fila = arrayEmpleados->currentRow() > 0;
     btnAgregarUsuario->setEnabled(m_permits.nuevo);
+    mnuImportarUsuarios->setEnabled(m_permits.nuevo || m_permits.modificar);
     btnModificarUsuario->setEnabled(m_permits.modificar && fila);
     btnEliminarUsuario->setEnabled(m_permits.eliminar && fila);
     btnActivarUsuario->setEnabled(fila);
@@ -432,6 +496,14 @@ std::unique_ptr<clsUsuario> TUsuarios::usuarioObjetivo(const QString& nombre) co
     auto usuario = std::make_unique<clsUsuario>(shared);
     usuario->SetUsuario(nombre);
     return usuario;
+}
+
+void TUsuarios::importarUsuarios()
+{
+    TImportarUsuarios importacion(this);
+    importacion.objUsuario = objUsuario;
+    WindowOpener::openModal(importacion);
+    recarga();
 }
 
 void TUsuarios::btnAgregarUsuarioClick()

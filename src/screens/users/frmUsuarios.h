@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/BulkUserActions.h"
 #include "domain/UserAdmin.h"
 #include "ui/Form.h"
 
@@ -14,6 +15,7 @@ class ImageButton;
 class Label;
 class Panel;
 class QAction;
+class QMenu;
 class QMenuBar;
 class QPrinter;
 class RadioButton;
@@ -65,6 +67,7 @@ public:
     RadioButton* optInactivos;
     RadioButton* optActivos;
     Label* oLabel2;
+    QAction* mnuImportarUsuarios; // on the users grid's context menu
     AvisoPanorama* avisoPanorama; // the once-a-day line offering the security overview
 
     // Where the user manual is published.
@@ -78,10 +81,17 @@ public:
     void EliminaPerfil();
     // 0 with "Ver todos", 1 with "Ver solo activos".
     int filtro() const;
+    // The users grid's context menu: the actions on the selected users and on a user's access.
+    void menuContextual(QMenu* menu);
+    // The users selected in the grid (the current one when none is), as the grid shows them.
+    QStringList usuariosSeleccionados() const;
 
 public slots:
     void arrEmpleadosChange();
+    void igualaAccesos();
+    void accionMasiva(BulkUserActions::Action accion);
     void btnAgregarUsuarioClick();
+    void importarUsuarios();
     void btnModificarUsuarioClick();
     void btnEliminarUsuarioClick();
     void btnDesactivarClick();
