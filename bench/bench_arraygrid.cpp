@@ -1,4 +1,5 @@
-// How quick the grid stays on a large list: loading rows, typing in the filter bar, sorting.
+// How quick the grid stays on a large list: loading rows, the first and the next letters typed into
+// several columns' filter boxes, sorting. Lines "figure<TAB>name<TAB>value<TAB>unit" carry the figures.
 //   QT_QPA_PLATFORM=offscreen ./bench/bench_arraygrid [rows]
 #include "ui/ArrayGrid.h"
 
@@ -10,6 +11,9 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTextStream>
+
+#include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -44,6 +48,13 @@ double ms(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// One figure a line, for bench/run.sh to read: name, value, unit, tab-separated.
+void figure(QTextStream& out, const QString& name, double value, const char* unit)
+{
+    out << "figure\t" << name << '\t' << QString::number(value, 'f', 1) << '\t' << unit << '\n';
+    out.flush();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -70,27 +81,54 @@ int main(int argc, char** argv)
     QElapsedTimer t;
 
     const auto step = [&](const char* what, const std::function<void()>& action) {
+        const std::clock_t c0 = std::clock();
         t.start();
         action();
         grid.repaint(); // what the user waits for includes drawing the first screen
-        out << QString::asprintf("%-46s %9.1f ms   %7d rows shown\n", what, ms(t), grid.shownCount());
+        const double took = ms(t);
+        const double cpu = double(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC;
+        out << QString::asprintf("%-46s %9.1f ms (cpu %7.1f)   %7d rows shown\n", what, took, cpu,
+                                 grid.shownCount());
         out.flush();
+        return took;
     };
 
     out << "rows: " << count << "\n";
-    step("SetArray (load)", [&] { grid.SetArray(rows); });
+    figure(out, QStringLiteral("arraygrid_load"), step("SetArray (load)", [&] { grid.SetArray(rows); }),
+           "ms");
+    // Each column's first letter, nothing typed in any column before, then the next letters.
+    QList<double> nextAll;
+    double firstMax = 0;
+    for (const auto& [column, text] : {std::pair{2, "arc"}, std::pair{5, "vig"}, std::pair{1, "ag1"},
+                                       std::pair{3, "/05"}, std::pair{6, "si"}}) {
+        QLineEdit* box = grid.filterEditor(column);
+        const QString typed = QString::fromLatin1(text);
+        for (int i = 0; i < typed.size(); ++i) {
+            const QByteArray what = QStringLiteral("column %1, letter %2 ('%3')")
+                                        .arg(column)
+                                        .arg(i + 1)
+                                        .arg(typed.left(i + 1))
+                                        .toUtf8();
+            const double took = step(what.constData(), [&] { QTest::keyClicks(box, typed.mid(i, 1)); });
+            if (i == 0) {
+                firstMax = std::max(firstMax, took);
+                figure(out, QStringLiteral("arraygrid_filter_first_col%1").arg(column), took, "ms");
+            } else {
+                nextAll << took;
+            }
+        }
+        nextAll << step("backspace (rescans every row)", [&] { QTest::keyClick(box, Qt::Key_Backspace); });
+        step("clear the filter", [&] { box->clear(); });
+    }
+    figure(out, QStringLiteral("arraygrid_filter_first_max"), firstMax, "ms");
+    std::sort(nextAll.begin(), nextAll.end());
+    figure(out, QStringLiteral("arraygrid_filter_next_median"), nextAll.value(nextAll.size() / 2), "ms");
+    figure(out, QStringLiteral("arraygrid_sort_text"),
+           step("sort by a text column (Usuario)", [&] { grid.sortBy(1); }), "ms");
+    step("sort by a text column (Nombre)", [&] { grid.sortBy(2); });
+    figure(out, QStringLiteral("arraygrid_sort_date"),
+           step("sort by a date column (Expiración)", [&] { grid.sortBy(3, Qt::DescendingOrder); }), "ms");
     QLineEdit* name = grid.filterEditor(2);
-    name->setFocus();
-    step("first letter in the filter bar ('a', Nombre)", [&] { QTest::keyClick(name, Qt::Key_A); });
-    step("second letter (narrowing, 'ar')", [&] { QTest::keyClick(name, Qt::Key_R); });
-    step("third letter ('arc')", [&] { QTest::keyClick(name, Qt::Key_C); });
-    step("backspace ('ar', rescans every row)", [&] { QTest::keyClick(name, Qt::Key_Backspace); });
-    step("clear the filter", [&] { name->clear(); });
-    step("first letter in another column ('v', Motivo)",
-         [&] { QTest::keyClick(grid.filterEditor(5), Qt::Key_V); });
-    grid.filterEditor(5)->clear();
-    step("sort by a text column (Usuario)", [&] { grid.sortBy(1); });
-    step("sort by a date column (Expiración)", [&] { grid.sortBy(3, Qt::DescendingOrder); });
     step("letter typed while sorted ('m', Nombre)", [&] { QTest::keyClick(name, Qt::Key_M); });
     step("SetArray again, filter and sort kept", [&] { grid.SetArray(rows); });
     return 0;

@@ -2,8 +2,9 @@
 // and every date, the statement on a worker as in the program, until the first rows show and until
 // the last is in the grid and it has painted; then the same "Cargar" again (LOADS times in all, the
 // process's resident memory after each, against the rows' text as --sql prints it), a scroll to the
-// last row and a sort by user to show the window still answers; with "print N", "Imprimir" of the
-// first N rows of the log (by date range) until the PDF is written.
+// last row, the first and the next letters typed into each column's filter box, and a click on a few
+// headers; with "print N", "Imprimir" of the first N rows of the log (by date range) until the PDF is
+// written. Lines "figure<TAB>name<TAB>value<TAB>unit" carry the figures for bench/run.sh.
 //   cd DEMO && QT_QPA_PLATFORM=offscreen BUILD/bench/bench_bitacora [load [LOADS] | print N]
 // DEMO from: zeviroveraze --demo DEMO --audit 1000000. Run under /usr/bin/time -v for peak memory.
 #include "core/Values.h"
@@ -24,9 +25,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QTest>
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <ctime>
 #include <malloc.h>
 
@@ -65,6 +69,30 @@ double textMiB(const RowArray& rows)
             bytes += v.toString().toUtf8().size() + 1;
     }
     return double(bytes) / (1024.0 * 1024.0);
+}
+
+// The machine's load average over the last minute, as /proc/loadavg gives it.
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll().split(' ').value(0));
+}
+
+double median(QList<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One figure a line, for bench/run.sh to read: name, value, unit, tab-separated.
+void figure(QTextStream& out, const QString& name, double value, const char* unit)
+{
+    out << "figure\t" << name << '\t' << QString::number(value, 'f', 1) << '\t' << unit << '\n';
+    out.flush();
 }
 
 // The last day of the log's first `rows` entries, so that printing takes about that many.
@@ -151,22 +179,82 @@ int main(int argc, char** argv)
                 << w.arreglo->array().count() << " rows " << qRound(whole) << " ms (cpu " << qRound(cpu)
                 << "), resident " << qRound(residentMiB()) << " MiB (" << qRound(residentMiB() - before)
                 << " over the window before)\n";
-            out.flush();
+            figure(out, QStringLiteral("bitacora_load%1_first_rows").arg(i), firstRows, "ms");
+            figure(out, QStringLiteral("bitacora_load%1_wall").arg(i), whole, "ms");
+            figure(out, QStringLiteral("bitacora_load%1_cpu").arg(i), cpu, "ms");
+            figure(out, QStringLiteral("bitacora_load%1_resident_over").arg(i), residentMiB() - before,
+                   "MiB");
         }
         t.restart();
         w.arreglo->scrollToBottom();
         w.arreglo->repaint();
         QApplication::processEvents();
         const double scroll = ms(t);
-        t.restart();
-        w.arreglo->sortBy(9);
-        w.arreglo->repaint();
-        const double sort = ms(t);
         out << "statement alone " << qRound(query) << " ms (cpu " << qRound(queryCpu) << ")\n";
         out << "rows " << w.arreglo->array().count() << "  Cargar " << qRound(load) << " ms (cpu "
-            << qRound(loadCpu) << ")  scroll to end " << qRound(scroll) << " ms  sort by user "
-            << qRound(sort) << " ms\n";
+            << qRound(loadCpu) << ")  scroll to end " << qRound(scroll) << " ms\n";
+        figure(out, QStringLiteral("bitacora_load_wall"), load, "ms");
+        figure(out, QStringLiteral("bitacora_load_cpu"), loadCpu, "ms");
+
+        // Each column's filter as the user meets it: the first letter typed into it (nothing of the
+        // column prepared yet), then the next letters of the same text (each narrowing), then the box
+        // cleared. The text typed is what the grid's first row shows there.
+        ArrayGrid* grid = w.arreglo;
+        double firstMax = 0;
+        QList<double> nextAll;
+        for (int c = 1; c <= grid->columns().size(); ++c) {
+            QLineEdit* box = grid->filterEditor(c);
+            const QString text = grid->arrayModel()->displayText(0, c - 1).left(6);
+            if (!box || text.isEmpty())
+                continue;
+            QList<double> next;
+            double first = 0;
+            double firstCpu = 0;
+            for (int i = 0; i < text.size(); ++i) {
+                const double c0 = cpuMs();
+                t.restart();
+                QTest::keyClicks(box, text.mid(i, 1));
+                grid->repaint();
+                if (i == 0) {
+                    first = ms(t);
+                    firstCpu = cpuMs() - c0;
+                } else
+                    next << ms(t);
+            }
+            t.restart();
+            box->clear();
+            grid->repaint();
+            const double cleared = ms(t);
+            firstMax = std::max(firstMax, first);
+            nextAll << next;
+            out << "filter " << grid->columns()[c - 1].header << " '" << text << "': first " << qRound(first)
+                << " ms (cpu " << qRound(firstCpu) << "), next "
+                << (next.isEmpty() ? QStringLiteral("-") : QString::number(qRound(median(next))))
+                << " ms (median), cleared " << qRound(cleared) << " ms\n";
+            figure(out, QStringLiteral("filter_first_col%1").arg(c), first, "ms");
+            figure(out, QStringLiteral("filter_first_col%1_cpu").arg(c), firstCpu, "ms");
+            if (!next.isEmpty())
+                figure(out, QStringLiteral("filter_next_col%1").arg(c), median(next), "ms");
+        }
+        figure(out, QStringLiteral("filter_first_max"), firstMax, "ms");
+        figure(out, QStringLiteral("filter_next_median"), median(nextAll), "ms");
+
+        // A click on a header: text columns (user, a description, the function's name), the date.
+        for (const auto& [column, name] : {std::pair{9, "user"}, std::pair{5, "description"},
+                                           std::pair{4, "function_name"}, std::pair{1, "date"}}) {
+            const double c0 = cpuMs();
+            t.restart();
+            grid->sortBy(column);
+            grid->repaint();
+            const double sort = ms(t);
+            const double sortCpu = cpuMs() - c0;
+            out << "sort by " << name << " " << qRound(sort) << " ms (cpu " << qRound(sortCpu) << ")\n";
+            figure(out, QStringLiteral("sort_%1").arg(QLatin1String(name)), sort, "ms");
+            figure(out, QStringLiteral("sort_%1_cpu").arg(QLatin1String(name)), sortCpu, "ms");
+        }
+        grid->sortBy(0);
         out << "rows' text as --sql prints it " << qRound(textMiB(w.arreglo->array())) << " MiB\n";
+        figure(out, QStringLiteral("load_average"), loadAverage().toDouble(), "");
         return MessageBox::shown().size() == loads ? 0 : 1;
     }
 

@@ -625,6 +625,12 @@ void RowStore::setCell(qsizetype row, int column, const QVariant& value)
 
 void RowStore::mapColumn(int column, const std::function<QVariant(const QVariant&)>& map)
 {
+    mapColumn(column, map, Kind::Absent, Kind::Absent, nullptr);
+}
+
+void RowStore::mapColumn(int column, const std::function<QVariant(const QVariant&)>& map, Kind quickFrom,
+                         Kind quickTo, qint64 (*quickNumber)(qint64))
+{
     if (column < 0 || column >= width())
         return;
     const Column& from = d->columns[column];
@@ -636,33 +642,12 @@ void RowStore::mapColumn(int column, const std::function<QVariant(const QVariant
             to.push(Kind::Absent, 0);
             continue;
         }
+        if (quickNumber && Kind(from.kinds[r]) == quickFrom) {
+            to.push(quickTo, quickNumber(from.number(r)));
+            continue;
+        }
         const auto [k, v] = to.encode(map(from.decode(r)));
         to.push(k, v);
-    }
-    to.squeeze();
-    d->columns[column] = std::move(to);
-}
-
-void RowStore::mapColumnToDates(int column, const std::function<QVariant(const QVariant&)>& map)
-{
-    if (column < 0 || column >= width())
-        return;
-    const Column& from = d->columns[column];
-    Column to;
-    to.kinds.reserve(size_t(d->rows));
-    to.numbers.reserve(size_t(d->rows) * 4);
-    for (qsizetype r = 0; r < d->rows; ++r) {
-        const Kind kind = Kind(from.kinds[r]);
-        if (kind == Kind::Absent || kind == Kind::Date) {
-            to.push(kind, kind == Kind::Date ? from.number(r) : 0);
-        } else if (kind == Kind::DateTime) {
-            // A QDateTime for each would go through the local time zone: most of listing a large log.
-            const qint64 v = from.number(r);
-            to.push(Kind::Date, v >= 0 ? v / msPerDay : (v - msPerDay + 1) / msPerDay);
-        } else {
-            const auto [k, v] = to.encode(map(from.decode(r)));
-            to.push(k, v);
-        }
     }
     to.squeeze();
     d->columns[column] = std::move(to);

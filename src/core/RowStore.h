@@ -103,9 +103,10 @@ public:
     // Rebuilds one column from its values (a text column read as dates, say) without leaving the old
     // texts behind.
     void mapColumn(int column, const std::function<QVariant(const QVariant&)>& map);
-    // The same for a column wanted as dates: a date-time becomes the day it falls on, read from its
-    // number (as stored, without a time zone); a date stays; any other value goes through `map`.
-    void mapColumnToDates(int column, const std::function<QVariant(const QVariant&)>& map);
+    // The same, with the cells of kind `from` becoming cells of kind `to` by their number alone
+    // (`number`), no value made for them: a million date-times turned into dates.
+    void mapColumn(int column, const std::function<QVariant(const QVariant&)>& map, Kind from, Kind to,
+                   qint64 (*number)(qint64));
     // Rebuilds the rows, each as `change` leaves it.
     void transformRows(const std::function<void(QVariantList&)>& change);
     qsizetype removeIf(const std::function<bool(const QVariantList&)>& drop);

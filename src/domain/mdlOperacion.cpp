@@ -116,14 +116,27 @@ bool mdlOperacion::InsertarEmpleadoTodos(qlonglong perfil) const
     return flag(QStringLiteral("exec InsertarEmpleadoTodos ") + perfilTexto(perfil));
 }
 
+QString mdlOperacion::sentenciaBitacoraPorUsuario(const QString& usuario, const QString& sistema,
+                                                  const QString& funcion, const QString& fechaDe,
+                                                  const QString& fechaA)
+{
+    return QStringLiteral(" exec reporteBitacoraPorUsuario ") + Sql::quote(usuario) + QLatin1Char(',') +
+           Sql::quote(sistema) + QLatin1Char(',') + Sql::quote(funcion) + QLatin1Char(',') +
+           Sql::quote(fechaDe) + QLatin1Char(',') + Sql::quote(fechaA);
+}
+
 std::unique_ptr<Query> mdlOperacion::BitacoraPorUsuario(const QString& usuario, const QString& sistema,
                                                         const QString& funcion, const QString& fechaDe,
                                                         const QString& fechaA) const
 {
-    return report(QStringLiteral(" exec reporteBitacoraPorUsuario ") + Sql::quote(usuario) +
-                      QLatin1Char(',') + Sql::quote(sistema) + QLatin1Char(',') + Sql::quote(funcion) +
-                      QLatin1Char(',') + Sql::quote(fechaDe) + QLatin1Char(',') + Sql::quote(fechaA),
-                  kGeneral);
+    return report(sentenciaBitacoraPorUsuario(usuario, sistema, funcion, fechaDe, fechaA), kGeneral);
+}
+
+bool mdlOperacion::BitacoraPorUsuario(const QString& usuario, const QString& sistema, const QString& funcion,
+                                      const QString& fechaDe, const QString& fechaA, const RowSink& sink,
+                                      bool* cancelado) const
+{
+    return stream(sentenciaBitacoraPorUsuario(usuario, sistema, funcion, fechaDe, fechaA), sink, cancelado);
 }
 
 QString mdlOperacion::sentenciaBitacoraPorFecha(qlonglong empresa, const QString& fechaDe,
@@ -143,12 +156,17 @@ std::unique_ptr<Query> mdlOperacion::BitacoraPorFecha(qlonglong empresa, const Q
 bool mdlOperacion::BitacoraPorFecha(qlonglong empresa, const QString& fechaDe, const QString& fechaA,
                                     const RowSink& sink, bool* cancelado) const
 {
+    return stream(sentenciaBitacoraPorFecha(empresa, fechaDe, fechaA), sink, cancelado);
+}
+
+bool mdlOperacion::stream(const QString& statement, const RowSink& sink, bool* cancelado)
+{
     *cancelado = false;
     DataSource* source = AppData::dataSource();
     if (!source)
         return false;
     DbError error;
-    if (source->streamQuietly(sentenciaBitacoraPorFecha(empresa, fechaDe, fechaA), sink, &error))
+    if (source->streamQuietly(statement, sink, &error))
         return true;
     *cancelado = error.nativeCode == 0 && error.message == Connection::cancelledMessage();
     if (!*cancelado)

@@ -41,6 +41,9 @@ public:
     // the statement failed: the failure is shown, unless it was cancelled (*cancelado then true).
     bool BitacoraPorFecha(qlonglong empresa, const QString& fechaDe, const QString& fechaA,
                           const RowSink& sink, bool* cancelado) const;
+    bool BitacoraPorUsuario(const QString& usuario, const QString& sistema, const QString& funcion,
+                            const QString& fechaDe, const QString& fechaA, const RowSink& sink,
+                            bool* cancelado) const;
     std::unique_ptr<Query> reportePerfilesDeUsuario(const QString& usuario) const;
     std::unique_ptr<Query> reporteHistoricoDeUsuario(const QString& usuario) const;
     std::unique_ptr<Query> reporteUsuarioExpiracion() const;
@@ -56,4 +59,9 @@ private:
     static QString sentenciaEmpleadosPerfil(qlonglong perfil, qlonglong idEmpresa);
     static QString sentenciaBitacoraPorFecha(qlonglong empresa, const QString& fechaDe,
                                              const QString& fechaA);
+    static QString sentenciaBitacoraPorUsuario(const QString& usuario, const QString& sistema,
+                                               const QString& funcion, const QString& fechaDe,
+                                               const QString& fechaA);
+    // Runs `statement` handing its rows to `sink` as they come; see BitacoraPorFecha.
+    static bool stream(const QString& statement, const RowSink& sink, bool* cancelado);
 };

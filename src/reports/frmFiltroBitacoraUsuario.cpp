@@ -3,12 +3,19 @@
 #include "FiltroReporte.h"
 
 #include "core/Values.h"
+#include "data/DataSource.h"
 #include "data/Query.h"
 #include "domain/AppData.h"
 #include "domain/mdlOperacion.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
+#include "ui/GridFill.h"
 #include "ui/MessageBox.h"
+#include "ui/StatementProgress.h"
+
+#include <QCloseEvent>
+
+#include <utility>
 
 namespace {
 
@@ -87,6 +94,8 @@ TFiltroBitacoraUsuario::TFiltroBitacoraUsuario(QWidget* parent) : Form(parent)
                                QStringLiteral("cerrar"), {888, 568, 102, 50});
     btnsalir->setCursorName(QStringLiteral("larrow"));
 
+    m_llenado = new GridFill(arreglo, this);
+
     // Either radio button of the pair changes the state of "Por sistema seleccionado".
     connect(optSistema, &QRadioButton::clicked, this, &TFiltroBitacoraUsuario::ptSistemaChange);
     connect(optTodosS, &QRadioButton::clicked, this, &TFiltroBitacoraUsuario::ptSistemaChange);
@@ -159,14 +168,23 @@ QString TFiltroBitacoraUsuario::funcion() const
     return cmbFuncion->currentText().section(QStringLiteral(" - "), 0, 0);
 }
 
+bool TFiltroBitacoraUsuario::elegidos(QString* usuario, QString* sistema)
+{
+    *usuario = kTodos;
+    *sistema = kTodos;
+    if (optUsuario->isChecked() && !FiltroReporte::claveSeleccionada(arrayUsuario, usuario))
+        return false;
+    if (optSistema->isChecked() && !FiltroReporte::claveSeleccionada(arraySistema, sistema))
+        return false;
+    return true;
+}
+
 std::unique_ptr<Query> TFiltroBitacoraUsuario::consulta(bool* consultada)
 {
     *consultada = false;
-    QString usuario = kTodos;
-    QString sistema = kTodos;
-    if (optUsuario->isChecked() && !FiltroReporte::claveSeleccionada(arrayUsuario, &usuario))
-        return nullptr;
-    if (optSistema->isChecked() && !FiltroReporte::claveSeleccionada(arraySistema, &sistema))
+    QString usuario;
+    QString sistema;
+    if (!elegidos(&usuario, &sistema))
         return nullptr;
     *consultada = true;
     mdlOperacion* op = mdlOperacion::instance();
@@ -176,21 +194,76 @@ std::unique_ptr<Query> TFiltroBitacoraUsuario::consulta(bool* consultada)
                                   Values::dateYmd(dtpA->date()));
 }
 
+bool TFiltroBitacoraUsuario::cargando() const
+{
+    return m_llenado->isActive();
+}
+
+// The rows go on the grid as they arrive while the window keeps answering: "Consultar" becomes
+// "Detener", "Generar" waits for the last row and "Salir" stops the query and closes. The rows shown
+// before stay until the first new ones come, so a query that finds nothing leaves them.
 void TFiltroBitacoraUsuario::btnConsultarClick()
 {
-    bool consultada = false;
-    std::unique_ptr<Query> q = consulta(&consultada);
-    if (!consultada)
+    if (cargando()) {
+        detener(false);
         return;
-    if (q) {
-        arreglo->SetArray(q->GetRows());
-        q->Close();
     }
-    MessageBox::information(QStringLiteral("Consulta terminada"));
+    QString usuario;
+    QString sistema;
+    if (!elegidos(&usuario, &sistema))
+        return;
+    mdlOperacion* op = mdlOperacion::instance();
+    if (!op)
+        return;
+    m_detenida = false;
+    m_salirAlTerminar = false;
+    m_generarAlTerminar = false;
+    m_llenado->begin(true);
+    btnConsultar->setText(QStringLiteral("Detener"));
+    bool cancelada = false;
+    {
+        const StatementProgress::Answering answering;
+        op->BitacoraPorUsuario(usuario, sistema, funcion(), Values::dateYmd(dtpDe->date()),
+                               Values::dateYmd(dtpA->date()), m_llenado->sink(), &cancelada);
+    }
+    m_llenado->end();
+    btnConsultar->setText(QStringLiteral("Consultar"));
+    if (m_salirAlTerminar) {
+        close();
+        return;
+    }
+    // Stopped by the person: the rows that came stay, and the query did not end.
+    if (!(cancelada && m_detenida))
+        MessageBox::information(QStringLiteral("Consulta terminada"));
+    if (std::exchange(m_generarAlTerminar, false))
+        btnGenerarClick();
+}
+
+void TFiltroBitacoraUsuario::detener(bool salir)
+{
+    m_detenida = true;
+    m_salirAlTerminar = m_salirAlTerminar || salir;
+    if (DataSource* source = AppData::dataSource())
+        source->cancelRunning();
+}
+
+void TFiltroBitacoraUsuario::closeEvent(QCloseEvent* event)
+{
+    // The query still runs for this window: it stops first, and the window closes once it has.
+    if (cargando()) {
+        event->ignore();
+        detener(true);
+        return;
+    }
+    Form::closeEvent(event);
 }
 
 void TFiltroBitacoraUsuario::btnGenerarClick()
 {
+    if (cargando()) {
+        m_generarAlTerminar = true;
+        return;
+    }
     bool consultada = false;
     std::unique_ptr<Query> q = consulta(&consultada);
     if (!consultada)

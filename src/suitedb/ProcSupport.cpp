@@ -60,14 +60,23 @@ void columnToDate(ResultSet& rs, int column)
 
 void columnToDate(RowStore& rows, int column)
 {
-    rows.mapColumnToDates(column, [](const QVariant& v) {
-        if (v.isNull())
-            return v;
-        if (v.typeId() == QMetaType::QDate)
-            return v;
-        const QDateTime dt = StoredDateTime::of(v);
-        return dt.isValid() ? QVariant(dt.date()) : QVariant();
-    });
+    // A date-time held as its day and time is the day: read from the number, without a local
+    // date-time made for each row (a million audit entries).
+    const auto dayOf = [](qint64 dayAndMs) {
+        constexpr qint64 msPerDay = 86400000;
+        return dayAndMs / msPerDay - (dayAndMs % msPerDay < 0 ? 1 : 0);
+    };
+    rows.mapColumn(
+        column,
+        [](const QVariant& v) {
+            if (v.isNull())
+                return v;
+            if (v.typeId() == QMetaType::QDate)
+                return v;
+            const QDateTime dt = StoredDateTime::of(v);
+            return dt.isValid() ? QVariant(dt.date()) : QVariant();
+        },
+        RowStore::Kind::DateTime, RowStore::Kind::Date, dayOf);
 }
 
 void columnToDateTime(ResultSet& rs, int column)

@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <utility>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -174,20 +175,32 @@ void giveMemoryBack()
 
 } // namespace
 
-void ArrayGrid::beginFill()
+void ArrayGrid::beginFill(bool keepUntilRows)
 {
-    SetArray(RowArray());
-    giveMemoryBack();
+    if (!keepUntilRows) {
+        SetArray(RowArray());
+        giveMemoryBack();
+    }
+    m_emptyOnRows = keepUntilRows;
     m_filling = true;
     m_header->setEnabled(false);
 }
 
 void ArrayGrid::appendRows(const RowStore& rows)
 {
-    if (rows.isEmpty())
+    appendRows(QList<RowStore>{rows});
+}
+
+void ArrayGrid::appendRows(const QList<RowStore>& batches)
+{
+    if (std::all_of(batches.begin(), batches.end(), [](const RowStore& b) { return b.isEmpty(); }))
         return;
+    if (std::exchange(m_emptyOnRows, false)) {
+        SetArray(RowArray());
+        giveMemoryBack();
+    }
     const bool first = !currentIndex().isValid();
-    m_model->appendRows(rows);
+    m_model->appendRows(batches);
     if (first) {
         // The first row shown becomes the current one, as SetArray makes it, without a signal.
         m_keepRow = -1;
@@ -204,6 +217,7 @@ void ArrayGrid::endFill()
     if (!m_filling)
         return;
     m_filling = false;
+    m_emptyOnRows = false;
     m_model->squeezeRows();
     giveMemoryBack();
     m_header->setEnabled(true);

@@ -25,9 +25,11 @@ public:
     // Rows that arrive in batches while a statement runs: beginFill empties the grid (its rows released
     // and their memory given back to the system), appendRows adds each batch at the end, shown as it
     // comes, and endFill sorts and filters them all as the user left the grid. Meanwhile the header
-    // (the filter bar, sorting by a click) does not answer.
-    void beginFill();
+    // (the filter bar, sorting by a click) does not answer. With `keepUntilRows` the rows shown stay
+    // until the first new ones come (a statement that finds none leaves them).
+    void beginFill(bool keepUntilRows = false);
     void appendRows(const RowStore& rows);
+    void appendRows(const QList<RowStore>& batches); // one insertion for them all
     void endFill();
     bool isFilling() const { return m_filling; }
 
@@ -97,4 +99,5 @@ private:
     bool m_silent = false;
     bool m_applying = false;
     bool m_filling = false;
+    bool m_emptyOnRows = false; // filling, the former rows still shown until new ones come
 };

@@ -20,11 +20,20 @@ void ArrayModel::setRows(const RowArray& rows)
 
 void ArrayModel::appendRows(const RowStore& rows)
 {
-    if (rows.isEmpty())
+    appendRows(QList<RowStore>{rows});
+}
+
+void ArrayModel::appendRows(const QList<RowStore>& batches)
+{
+    qsizetype added = 0;
+    for (const RowStore& b : batches)
+        added += b.size();
+    if (added == 0)
         return;
     const int from = m_rows.count();
-    beginInsertRows(QModelIndex(), from, from + int(rows.size()) - 1);
-    m_rows.appendRows(rows);
+    beginInsertRows(QModelIndex(), from, from + int(added) - 1);
+    for (const RowStore& b : batches)
+        m_rows.appendRows(b);
     endInsertRows();
 }
 

@@ -31,6 +31,7 @@ public:
     void setRows(const RowArray& rows);
     // A batch of rows after the last (rows that arrive while a statement runs); rowsInserted follows.
     void appendRows(const RowStore& rows);
+    void appendRows(const QList<RowStore>& batches); // one rowsInserted for them all
     // All rows are in: the room kept for more is given back.
     void squeezeRows() { m_rows.squeeze(); }
     const RowArray& rows() const { return m_rows; }

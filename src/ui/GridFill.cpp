@@ -12,7 +12,7 @@ GridFill::GridFill(ArrayGrid* grid, QObject* parent) : QObject(parent), m_grid(g
 
 GridFill::~GridFill() = default;
 
-void GridFill::begin()
+void GridFill::begin(bool keepUntilRows)
 {
     {
         const std::lock_guard lock(m_mutex);
@@ -20,7 +20,7 @@ void GridFill::begin()
     }
     m_shown = 0;
     m_active = true;
-    m_grid->beginFill();
+    m_grid->beginFill(keepUntilRows);
     m_timer.start();
 }
 
@@ -28,24 +28,27 @@ RowSink GridFill::sink()
 {
     const auto take = [this](const RowStore& batch) {
         const std::lock_guard lock(m_mutex);
-        m_waiting.appendRows(batch);
+        m_waiting.append(batch); // shares the batch's rows: the statement starts a new batch
     };
     return RowSink{[](const QStringList&) {},
                    [this](const QVariantList& row) {
                        const std::lock_guard lock(m_mutex);
-                       m_waiting.append(row);
+                       if (m_waiting.isEmpty())
+                           m_waiting.append(RowStore());
+                       m_waiting.last().append(row);
                    },
                    take};
 }
 
 void GridFill::show()
 {
-    RowStore arrived;
+    QList<RowStore> arrived;
     {
         const std::lock_guard lock(m_mutex);
-        arrived = std::exchange(m_waiting, RowStore());
+        arrived = std::exchange(m_waiting, {});
     }
-    m_shown += arrived.size();
+    for (const RowStore& batch : arrived)
+        m_shown += batch.size();
     m_grid->appendRows(arrived);
 }
 

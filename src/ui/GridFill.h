@@ -23,8 +23,9 @@ public:
     explicit GridFill(ArrayGrid* grid, QObject* parent = nullptr);
     ~GridFill() override;
 
-    // Empties the grid (its rows released first) and starts showing the rows as they come.
-    void begin();
+    // Empties the grid (its rows released first) and starts showing the rows as they come. With
+    // `keepUntilRows` the grid is emptied when the first rows come (none: it keeps what it showed).
+    void begin(bool keepUntilRows = false);
     // The sink to stream the statement into; its calls may come from any thread.
     RowSink sink();
     // The statement has ended: the rows still waiting go on the grid, which then sorts and filters.
@@ -40,7 +41,8 @@ private:
     ArrayGrid* m_grid;
     QTimer m_timer;
     std::mutex m_mutex;
-    RowStore m_waiting; // arrived, not yet on the grid; guarded by m_mutex
+    // Arrived, not yet on the grid, as the statement handed them (not copied); guarded by m_mutex.
+    QList<RowStore> m_waiting;
     qsizetype m_shown = 0;
     bool m_active = false;
 };

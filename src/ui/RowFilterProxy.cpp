@@ -1,14 +1,11 @@
 #include "RowFilterProxy.h"
 
 #include "ArrayModel.h"
-#include "core/DisplayText.h"
-
-#include <QDate>
-#include <QDateTime>
+#include "ColumnScan.h"
 
 #include <algorithm>
-#include <limits>
 #include <numeric>
+#include <vector>
 
 RowFilterProxy::RowFilterProxy(QObject* parent) : QAbstractProxyModel(parent) {}
 
@@ -30,8 +27,6 @@ void RowFilterProxy::setSourceModel(QAbstractItemModel* model)
                 [this](const QModelIndex& from, const QModelIndex& to) {
                     // A cell or a whole column changed in place (a mark toggled, a picture rule set): no
                     // row moves, nor is sorted or filtered again, until the user asks.
-                    for (int c = from.column(); c <= to.column(); ++c)
-                        m_texts.remove(c);
                     if (m_shown.isEmpty())
                         return;
                     const int shownAt = from.row() == to.row() ? proxyRow(from.row()) : -1;
@@ -51,7 +46,6 @@ void RowFilterProxy::setSourceModel(QAbstractItemModel* model)
 
 void RowFilterProxy::sourceReset()
 {
-    m_texts.clear();
     m_filters.resize(m_model ? m_model->columnCount() : 0);
     if (m_sortColumn >= int(m_filters.size()))
         m_sortColumn = -1;
@@ -62,14 +56,14 @@ void RowFilterProxy::sourceReset()
 void RowFilterProxy::rowsAppended(int first, int last)
 {
     // ArrayModel only appends: the new rows follow every row there is.
-    m_texts.clear();
     m_reverseValid = false;
     const int at = int(m_shown.size());
     beginInsertRows(QModelIndex(), at, at + last - first);
-    for (int r = first; r <= last; ++r) {
-        m_order.append(r);
-        m_shown.append(r);
-    }
+    const qsizetype orderAt = m_order.size();
+    m_order.resize(orderAt + (last - first + 1));
+    std::iota(m_order.begin() + orderAt, m_order.end(), first);
+    m_shown.resize(at + (last - first + 1));
+    std::iota(m_shown.begin() + at, m_shown.end(), first);
     endInsertRows();
 }
 
@@ -78,33 +72,6 @@ void RowFilterProxy::refresh()
     beginResetModel();
     sourceReset();
     endResetModel();
-}
-
-const RowFilterProxy::ColumnText& RowFilterProxy::columnText(int column) const
-{
-    auto it = m_texts.find(column);
-    if (it != m_texts.end())
-        return *it;
-    ColumnText ct;
-    const int rows = m_model->rowCount();
-    ct.start.reserve(rows + 1);
-    ct.text.reserve(qsizetype(rows) * 12);
-    for (int r = 0; r < rows; ++r) {
-        ct.start.append(ct.text.size());
-        ct.text.append(m_model->displayText(r, column));
-    }
-    ct.start.append(ct.text.size());
-    ct.text = std::move(ct.text).toCaseFolded(); // same length: folding keeps one unit per unit here
-    if (ct.text.size() != ct.start.last()) {
-        // A few characters fold to several (ß -> ss): fold row by row instead.
-        ct.text.clear();
-        for (int r = 0; r < rows; ++r) {
-            ct.start[r] = ct.text.size();
-            ct.text.append(m_model->displayText(r, column).toCaseFolded());
-        }
-        ct.start[rows] = ct.text.size();
-    }
-    return *m_texts.insert(column, std::move(ct));
 }
 
 void RowFilterProxy::setFilter(int column, const QString& text)
@@ -138,34 +105,19 @@ bool RowFilterProxy::hasFilter() const
 void RowFilterProxy::applyFilters(const QVector<int>& candidates)
 {
     m_reverseValid = false;
-    struct Active
-    {
-        const ColumnText* text;
-        QStringView needle;
-    };
-    QVector<Active> active;
+    std::vector<ColumnFilter> active;
     for (int c = 0; c < m_filters.size(); ++c)
         if (!m_filters[c].isEmpty())
-            active.append(Active{&columnText(c), QStringView(m_filters[c])});
-    if (active.isEmpty()) {
+            active.emplace_back(*m_model, c, m_filters[c]);
+    if (active.empty()) {
         m_shown = candidates;
         return;
     }
     QVector<int> shown;
     shown.reserve(candidates.size());
-    for (int row : candidates) {
-        bool ok = true;
-        for (const Active& a : active) {
-            const qsizetype from = a.text->start[row];
-            const QStringView cell = QStringView(a.text->text).mid(from, a.text->start[row + 1] - from);
-            if (!cell.contains(a.needle)) {
-                ok = false;
-                break;
-            }
-        }
-        if (ok)
+    for (int row : candidates)
+        if (std::all_of(active.begin(), active.end(), [row](ColumnFilter& f) { return f.matches(row); }))
             shown.append(row);
-    }
     m_shown = std::move(shown);
 }
 
@@ -179,83 +131,13 @@ void RowFilterProxy::sort(int column, Qt::SortOrder order)
     endResetModel();
 }
 
-namespace {
-enum class KeyKind { Number, Moment, Text };
-
-KeyKind kindOf(const ArrayModel& model, int column)
-{
-    bool numbers = true;
-    bool moments = true;
-    bool any = false;
-    const RowArray& rows = model.rows();
-    for (int r = 1; r <= rows.count() && (numbers || moments); ++r) {
-        const QVariant v = rows.at(r, column + 1);
-        if (v.isNull())
-            continue;
-        any = true;
-        const int t = v.typeId();
-        const bool isMoment = t == QMetaType::QDate || t == QMetaType::QDateTime;
-        numbers = numbers && DisplayText::isNumber(v);
-        moments = moments && isMoment;
-    }
-    if (!any || (!numbers && !moments))
-        return KeyKind::Text;
-    return numbers ? KeyKind::Number : KeyKind::Moment;
-}
-} // namespace
-
 void RowFilterProxy::orderRows()
 {
     const int rows = m_model ? m_model->rowCount() : 0;
     m_order.resize(rows);
     std::iota(m_order.begin(), m_order.end(), 0);
-    if (m_sortColumn < 0 || rows < 2)
-        return;
-    const bool descending = m_sortOrder == Qt::DescendingOrder;
-    const int column = m_sortColumn;
-    switch (kindOf(*m_model, column)) {
-    case KeyKind::Number:
-    case KeyKind::Moment: {
-        // Empty cells sort before every value.
-        QVector<double> keys(rows);
-        for (int r = 0; r < rows; ++r) {
-            const QVariant v = m_model->value(r, column);
-            if (v.isNull())
-                keys[r] = -std::numeric_limits<double>::infinity();
-            else if (v.typeId() == QMetaType::QDate)
-                keys[r] = double(v.toDate().toJulianDay()) * 86400.0;
-            else if (v.typeId() == QMetaType::QDateTime)
-                keys[r] = double(v.toDateTime().date().toJulianDay()) * 86400.0 +
-                          v.toDateTime().time().msecsSinceStartOfDay() / 1000.0;
-            else
-                keys[r] = v.toDouble();
-        }
-        std::stable_sort(m_order.begin(), m_order.end(),
-                         [&](int a, int b) { return descending ? keys[b] < keys[a] : keys[a] < keys[b]; });
-        break;
-    }
-    case KeyKind::Text: {
-        if (m_model->isImageColumn(column)) {
-            // A picture shows no text: its rows sort by the value it pictures (a mark), so that rows
-            // showing the same picture come together.
-            QVector<QString> keys(rows);
-            for (int r = 0; r < rows; ++r)
-                keys[r] = m_model->value(r, column).toString();
-            std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-                return descending ? keys[b] < keys[a] : keys[a] < keys[b];
-            });
-            break;
-        }
-        const ColumnText& ct = columnText(column);
-        auto cell = [&ct](int r) {
-            return QStringView(ct.text).mid(ct.start[r], ct.start[r + 1] - ct.start[r]);
-        };
-        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-            return descending ? cell(b).compare(cell(a)) < 0 : cell(a).compare(cell(b)) < 0;
-        });
-        break;
-    }
-    }
+    if (m_sortColumn >= 0)
+        ColumnSort::sort(*m_model, m_sortColumn, m_sortOrder == Qt::DescendingOrder, m_order);
 }
 
 int RowFilterProxy::sourceRow(int proxyRow) const

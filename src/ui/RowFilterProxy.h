@@ -8,9 +8,9 @@ class ArrayModel;
 
 // Filtering and sorting over an ArrayModel without copying its rows: the proxy holds row numbers only.
 // The filter is one text per column, matched case-insensitively as "contains" against the cell's shown
-// text; a row is shown when it matches every non-empty filter. Each column's shown texts are folded to
-// one case once, on first use, and kept until the rows change, so a keystroke costs one pass over the
-// candidate rows; a keystroke that only extends the filters rescans just the rows still shown.
+// text; a row is shown when it matches every non-empty filter. The cells are read where the rows are
+// held (ColumnScan), nothing prepared beforehand, so every keystroke costs one pass over the candidate
+// rows; a keystroke that only extends the filters rescans just the rows still shown.
 // Rows appended to the source are shown at the end as they come, neither sorted nor filtered, until
 // refresh() (a grid filling while a statement runs sorts and filters once all its rows are in).
 class RowFilterProxy : public QAbstractProxyModel
@@ -47,13 +47,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    // One column's shown texts, case-folded, end to end; row r is text[start[r], start[r+1]).
-    struct ColumnText
-    {
-        QString text;
-        QVector<qsizetype> start;
-    };
-    const ColumnText& columnText(int column) const;
     void sourceReset();
     void rowsAppended(int first, int last);
     void orderRows();
@@ -65,7 +58,6 @@ private:
     QVector<QString> m_filters;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    mutable QHash<int, ColumnText> m_texts;
     mutable QVector<int> m_reverse;
     mutable bool m_reverseValid = false;
 };

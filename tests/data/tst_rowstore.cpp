@@ -215,10 +215,46 @@ private slots:
         QCOMPARE(before.cell(0, 0).typeId(), QMetaType::QString);
     }
 
-    // A column read as dates: a date-time gives the day it was stored on, also at a local hour the clock
-    // skips (New York, 9 March 2025, 02:30) and in the last millisecond of a day; dates stay; texts and
-    // nulls are what the map makes of them.
-    void columnReadAsDatesKeepsTheStoredDay()
+    // A column turned into dates with the quick way for date-times (the day read from the number) ends
+    // as the value-by-value way ends: days before the epoch and before year 1, the last millisecond of a
+    // day, and cells the quick way does not take (a date, a text, a date-time in UTC, a null).
+    void quickDatesMatchTheValueByValueWay()
+    {
+        const auto toDate = [](const QVariant& v) {
+            if (v.isNull() || v.typeId() == QMetaType::QDate)
+                return v;
+            const QDateTime dt = v.typeId() == QMetaType::QDateTime
+                                     ? v.toDateTime()
+                                     : QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd"));
+            return dt.isValid() ? QVariant(dt.date()) : QVariant();
+        };
+        const auto dayOf = [](qint64 dayAndMs) {
+            constexpr qint64 msPerDay = 86400000;
+            return dayAndMs / msPerDay - (dayAndMs % msPerDay < 0 ? 1 : 0);
+        };
+        const QVariantList cells{QDateTime(QDate(2026, 3, 8), QTime(12, 0)),
+                                 QDateTime(QDate(1899, 12, 31), QTime(23, 59, 59, 999)),
+                                 QDateTime(QDate(-4800, 1, 1), QTime(0, 0)),
+                                 QDateTime(QDate(2024, 2, 29), QTime(0, 0)),
+                                 QDate(2025, 1, 2),
+                                 QStringLiteral("2025-01-03"),
+                                 QDateTime(QDate(2025, 1, 4), QTime(23, 0), Qt::UTC),
+                                 QVariant()};
+        QList<QVariantList> list;
+        for (const QVariant& v : cells)
+            list.append({v, QStringLiteral("x")});
+        RowStore store(list);
+        store.mapColumn(0, toDate, RowStore::Kind::DateTime, RowStore::Kind::Date, dayOf);
+        for (QVariantList& r : list)
+            r[0] = toDate(r[0]);
+        QCOMPARE(store.toList(), list);
+        QCOMPARE(store.kind(0, 0), RowStore::Kind::Date);
+    }
+
+    // The quick way gives a date-time the day it was stored on also at a local hour the clock skips
+    // (New York, 9 March 2025, 02:30), where a local date-time made of it is invalid and the value-by-value
+    // way left the date empty; dates stay; texts and nulls are what the map makes of them.
+    void quickDatesKeepTheDayOfASkippedHour()
     {
         const QByteArray zone = qgetenv("TZ");
         qputenv("TZ", "America/New_York");
@@ -239,9 +275,16 @@ private slots:
         store.endRow();
         store.addValue(QVariant());
         store.endRow();
-        store.mapColumnToDates(0, [](const QVariant& v) {
-            return v.isNull() ? v : QVariant(QDate::fromString(v.toString(), QStringLiteral("yyyyMMdd")));
-        });
+        const auto dayOf = [](qint64 dayAndMs) {
+            constexpr qint64 msPerDay = 86400000;
+            return dayAndMs / msPerDay - (dayAndMs % msPerDay < 0 ? 1 : 0);
+        };
+        store.mapColumn(
+            0,
+            [](const QVariant& v) {
+                return v.isNull() ? v : QVariant(QDate::fromString(v.toString(), QStringLiteral("yyyyMMdd")));
+            },
+            RowStore::Kind::DateTime, RowStore::Kind::Date, dayOf);
         const QList<QVariant> expected{skipped, last, kept, QDate(2026, 1, 5), QVariant()};
         for (int r = 0; r < expected.size(); ++r) {
             QCOMPARE(store.cell(r, 0), expected[r]);

@@ -12,6 +12,7 @@
 #include "support/WindowTests.h"
 
 #include <QHeaderView>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -69,17 +70,19 @@ private:
     bool m_cancel = false;
 };
 
-// Runs `act` once the grid shows its first rows, from the window's event loop as a person's click
-// would come; a load that never shows rows before its end is let go after two seconds.
+// Runs `act` once the grid shows its first rows (or `arrived` says the new rows came), from the
+// window's event loop as a person's click would come; a load that never shows rows before its end is
+// let go after two seconds.
 class OnFirstRows : public QObject
 {
 public:
-    OnFirstRows(const ArrayGrid* grid, HeldEngine* engine, std::function<void()> act)
-        : m_grid(grid), m_engine(engine), m_act(std::move(act))
+    OnFirstRows(const ArrayGrid* grid, HeldEngine* engine, std::function<void()> act,
+                std::function<bool()> arrived = {})
+        : m_grid(grid), m_engine(engine), m_act(std::move(act)), m_arrived(std::move(arrived))
     {
         m_poll.setInterval(5);
         connect(&m_poll, &QTimer::timeout, this, [this] {
-            if (m_grid->array().count() > 0) {
+            if (m_arrived ? m_arrived() : m_grid->array().count() > 0) {
                 m_poll.stop();
                 acted = true;
                 m_act();
@@ -97,6 +100,7 @@ private:
     const ArrayGrid* m_grid;
     HeldEngine* m_engine;
     std::function<void()> m_act;
+    std::function<bool()> m_arrived;
     QTimer m_poll;
     QElapsedTimer m_clock;
 };
@@ -123,6 +127,16 @@ QString box(MessageBox::Kind kind, const QString& title, const QString& text)
 {
     return QStringLiteral("%1|%2|%3").arg(int(kind)).arg(title, text);
 }
+
+// The controls a test of either audit-log window presses while its rows arrive.
+struct Listing
+{
+    std::unique_ptr<Form> form;
+    ArrayGrid* grid = nullptr;
+    QPushButton* load = nullptr;
+    QPushButton* exit = nullptr;
+    QPushButton* print = nullptr;
+};
 
 const QString kApp = QStringLiteral("ZEVIroveraze");
 const QString kAtencion = QStringLiteral("Atención!!!");
@@ -179,6 +193,31 @@ class TestBitacora : public QObject
         s->log.take();
         MessageBox::clear();
         return w;
+    }
+
+    Listing openListing(const QString& window)
+    {
+        Listing l;
+        if (window == QLatin1String("fecha")) {
+            auto f = open<TFiltroBitacoraFecha>();
+            if (!f)
+                return l;
+            l.grid = f->arreglo;
+            l.load = f->btnCargar;
+            l.exit = f->btnsalir;
+            l.print = f->btnGenerar;
+            l.form = std::move(f);
+        } else {
+            auto u = open<TFiltroBitacoraUsuario>();
+            if (!u)
+                return l;
+            l.grid = u->arreglo;
+            l.load = u->btnConsultar;
+            l.exit = u->btnsalir;
+            l.print = u->btnGenerar;
+            l.form = std::move(u);
+        }
+        return l;
     }
 
 private slots:
@@ -277,62 +316,69 @@ private slots:
         return held;
     }
 
-    // While the rows arrive the window answers: the rows that came show, "Cargar" reads "Detener" and
-    // stops the load (the rows stay, no "Consulta terminada"), "Salir" and the window's frame stop it
-    // and close, "Imprimir" waits for the last row and then prints. The filters apply once all are in.
+    // While the rows arrive the window answers, in both audit-log windows ("Cargar" by date,
+    // "Consultar" by user): the rows that came show, the button reads "Detener" and stops the load
+    // (the rows stay, no "Consulta terminada"), "Salir" and the window's frame stop it and close,
+    // printing waits for the last row and then prints. The filters apply once all are in.
     void whileRowsArrive_data()
     {
+        QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("closes");
         QTest::addColumn<QStringList>("boxesAfter");
-        QTest::newRow("Detener") << "Detener" << false << QStringList{};
-        QTest::newRow("Salir") << "Salir" << true << QStringList{};
-        QTest::newRow("close box") << "frame" << true << QStringList{};
-        QTest::newRow("Imprimir") << "Imprimir" << false << QStringList{kTerminada};
+        for (const char* window : {"fecha", "usuario"}) {
+            const auto name = [window](const char* action) { return QByteArray(window) + ", " + action; };
+            QTest::newRow(name("Detener")) << window << "Detener" << false << QStringList{};
+            QTest::newRow(name("Salir")) << window << "Salir" << true << QStringList{};
+            QTest::newRow(name("close box")) << window << "frame" << true << QStringList{};
+            QTest::newRow(name("print")) << window << "print" << false << QStringList{kTerminada};
+        }
     }
     void whileRowsArrive()
     {
+        QFETCH(QString, window);
         QFETCH(QString, action);
         QFETCH(bool, closes);
         QFETCH(QStringList, boxesAfter);
         StatementProgress::install();
         const auto uninstall = qScopeGuard([] { StatementProgress::uninstall(); });
         HeldEngine* held = holdListings();
-        auto f = open<TFiltroBitacoraFecha>();
-        QVERIFY(f);
-        f->show();
-        f->arreglo->setFilterText(9, QStringLiteral("o'hara"));
+        Listing f = openListing(window);
+        QVERIFY(f.form);
+        const QString loadText = f.load->text();
+        f.form->show();
+        f.grid->setFilterText(9, QStringLiteral("o'hara"));
         QString printed;
         WindowOpener::expect([&](Form& p) { printed = ReportCheck::pdfText(p); });
         QStringList during;
-        OnFirstRows onRows(f->arreglo, held, [&] {
-            during << f->btnCargar->text() << QString::number(f->arreglo->shownCount())
-                   << (f->arreglo->horizontalHeader()->isEnabled() ? "header answers" : "header waits");
+        OnFirstRows onRows(f.grid, held, [&] {
+            during << f.load->text() << QString::number(f.grid->shownCount())
+                   << (f.grid->horizontalHeader()->isEnabled() ? "header answers" : "header waits");
             if (action == QLatin1String("Detener")) {
-                f->btnCargar->click();
+                f.load->click();
             } else if (action == QLatin1String("Salir")) {
-                f->btnsalir->click();
+                f.exit->click();
             } else if (action == QLatin1String("frame")) {
-                f->close();
+                f.form->close();
             } else {
-                f->btnGenerar->click();
+                f.print->click();
                 during << QString::number(s->log.starting(QStringLiteral("exec")).size());
                 held->release();
             }
         });
-        f->btnCargar->click();
+        f.load->click();
         QVERIFY(onRows.acted);
         QStringList expected{QStringLiteral("Detener"), QStringLiteral("3"), QStringLiteral("header waits")};
-        if (action == QLatin1String("Imprimir"))
+        if (action == QLatin1String("print"))
             expected << QStringLiteral("1"); // the load's statement only: printing waits
         QCOMPARE(during, expected);
-        QCOMPARE(f->isClosed(), closes);
+        QCOMPARE(f.form->isClosed(), closes);
         QCOMPARE(boxes(), boxesAfter);
-        QCOMPARE(f->btnCargar->text(), QStringLiteral("Cargar"));
-        QVERIFY(f->arreglo->horizontalHeader()->isEnabled());
-        QCOMPARE(f->arreglo->array().count(), 3);
-        QCOMPARE(f->arreglo->shownCount(), 2); // the filter, once all were in
-        if (action == QLatin1String("Imprimir")) {
+        QCOMPARE(f.load->text(), loadText);
+        QVERIFY(f.grid->horizontalHeader()->isEnabled());
+        QCOMPARE(f.grid->array().count(), 3);
+        QCOMPARE(f.grid->shownCount(), 2); // the filter, once all were in
+        if (action == QLatin1String("print")) {
             QCOMPARE(s->log.starting(QStringLiteral("exec")).size(), 2);
             QVERIFY2(printed.contains(QStringLiteral("Pago de aguinaldo")), qPrintable(printed));
         } else {
@@ -342,31 +388,43 @@ private slots:
 
     // A second load lets go of the first one's rows before the new ones come: while they arrive the
     // grid holds the new rows alone.
+    void reloadReleasesTheOldRows_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("fecha") << "fecha";
+        QTest::newRow("usuario") << "usuario";
+    }
     void reloadReleasesTheOldRows()
     {
+        QFETCH(QString, window);
         StatementProgress::install();
         const auto uninstall = qScopeGuard([] { StatementProgress::uninstall(); });
         HeldEngine* held = holdListings();
-        auto f = open<TFiltroBitacoraFecha>();
-        QVERIFY(f);
-        f->show();
+        Listing f = openListing(window);
+        QVERIFY(f.form);
+        f.form->show();
         {
-            OnFirstRows onRows(f->arreglo, held, [&] { held->release(); });
-            f->btnCargar->click();
+            OnFirstRows onRows(f.grid, held, [&] { held->release(); });
+            f.load->click();
             QVERIFY(onRows.acted);
         }
-        QCOMPARE(f->arreglo->array().count(), 3);
-        f->dtpDe->setDate(QDate(2026, 3, 1));
-        f->dtpA->setDate(QDate(2026, 3, 31));
+        QCOMPARE(f.grid->array().count(), 3);
+        for (DatePicker* d : f.form->findChildren<DatePicker*>())
+            d->setDate(d->objectName() == QLatin1String("dtpDe") ? QDate(2026, 3, 1) : QDate(2026, 3, 31));
         int during = -1;
-        OnFirstRows onRows(f->arreglo, held, [&] {
-            during = f->arreglo->array().count();
-            held->release();
-        });
-        f->btnCargar->click();
+        // The by-user window shows the former rows until new ones come: any other count of rows is
+        // the new ones arriving.
+        OnFirstRows onRows(
+            f.grid, held,
+            [&] {
+                during = f.grid->array().count();
+                held->release();
+            },
+            [&] { return f.grid->array().count() != 0 && f.grid->array().count() != 3; });
+        f.load->click();
         QVERIFY(onRows.acted);
         QCOMPARE(during, 1);
-        QCOMPARE(WindowTests::heldColumn(f->arreglo, 5), QStringList{QStringLiteral("Reporte expiracion")});
+        QCOMPARE(WindowTests::heldColumn(f.grid, 5), QStringList{QStringLiteral("Reporte expiracion")});
     }
 
     // No rows: the by-date window empties its grid, the by-user window keeps what it showed.

@@ -10,6 +10,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+#include <limits>
+
 using Rows = QList<int>;
 
 // Six rows: name, number shown under "99999999", date, a mark (" " granted, "" refused).
@@ -127,6 +130,119 @@ private slots:
         grid->sortBy(2, Qt::DescendingOrder);
         grid->sortBy(column, Qt::SortOrder(order));
         QCOMPARE(grid->shownRows(), shown);
+    }
+
+    // The filter reads each cell where the rows hold it (Latin-1 bytes, UTF-16, numbers, dates): what
+    // it shows is what "contains" finds in the shown text folded to one case, whichever way the cell is
+    // held, the characters that fold to another block (µ) or to several (ß) among them.
+    void filterAgreesWithTheShownTextFolded_data()
+    {
+        QTest::addColumn<QString>("typed");
+        for (const char* typed : {"ss", "ß", "SS", "µ", "Μ", "ÿ", "Ÿ", "är", "ÄR", "é", "ÉC", "ï", "ω", "12",
+                                  "/03/", "2025 09", "ab", "b", "e"})
+            QTest::newRow(typed) << QString::fromUtf8(typed);
+    }
+    void filterAgreesWithTheShownTextFolded()
+    {
+        QFETCH(QString, typed);
+        const QVariantList cells{QStringLiteral("Straße"),
+                                 QStringLiteral("STRASSE"),
+                                 QStringLiteral("µm"),
+                                 QStringLiteral("ΜΜ"),
+                                 QStringLiteral("ÿes"),
+                                 QStringLiteral("Ÿes"),
+                                 QStringLiteral("Ärger"),
+                                 QStringLiteral("ärger"),
+                                 QStringLiteral("ÉCOLE"),
+                                 QStringLiteral("naïve"),
+                                 QStringLiteral("ΩMEGA"),
+                                 QStringLiteral("ab"),
+                                 QString(),
+                                 QVariant(),
+                                 120LL,
+                                 12.5,
+                                 QDate(2025, 3, 14),
+                                 QDateTime(QDate(2025, 3, 14), QTime(9, 5, 7))};
+        QList<QVariantList> rows;
+        for (int copy = 0; copy < 2; ++copy) // each value held a second time further on
+            for (const QVariant& v : cells)
+                rows.append({v});
+        auto grid = std::make_unique<ArrayGrid>(nullptr, QStringLiteral("g"), QRect(0, 0, 400, 200));
+        grid->setFilterBar(true);
+        grid->SetArray(RowArray(rows));
+        Rows expected;
+        for (int r = 0; r < rows.size(); ++r)
+            if (ArrayModel::format(rows[r][0], {}).toCaseFolded().contains(typed.toCaseFolded()))
+                expected.append(r + 1);
+        grid->setFilterText(1, typed);
+        QCOMPARE(grid->shownRows(), expected);
+    }
+
+    // Sorting by text ranks each distinct text once and places the rows by rank: the order is the one a
+    // stable sort by the folded shown text gives, ascending and descending, also when equal texts are
+    // held apart (a repeat far from the first) and numbers and empty cells share the column.
+    void textSortIsStableByFoldedText()
+    {
+        const QStringList names{QStringLiteral("ana"),     QStringLiteral("ANA"),   QStringLiteral("Ángel"),
+                                QStringLiteral("ángel"),   QStringLiteral("beto"),  QStringLiteral("Straße"),
+                                QStringLiteral("strasse"), QStringLiteral("Ωmega"), QStringLiteral("zoe")};
+        QList<QVariantList> rows;
+        for (int i = 0; i < 12000; ++i) {
+            QVariant v = names[(i * 7 + i / 13) % names.size()];
+            if (i % 97 == 0)
+                v = QVariant();
+            else if (i % 89 == 0)
+                v = qlonglong(i % 5);
+            else if (i % 1000 == 0)
+                v = QStringLiteral("único %1").arg(i);
+            rows.append({v, i});
+        }
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            auto grid = std::make_unique<ArrayGrid>(nullptr, QStringLiteral("g"), QRect(0, 0, 400, 200));
+            grid->setSortable(true);
+            grid->SetArray(RowArray(rows));
+            grid->sortBy(1, order);
+            Rows expected;
+            for (int r = 1; r <= rows.size(); ++r)
+                expected.append(r);
+            const auto key = [&](int r) { return ArrayModel::format(rows[r - 1][0], {}).toCaseFolded(); };
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                return order == Qt::AscendingOrder ? key(a) < key(b) : key(b) < key(a);
+            });
+            QCOMPARE(grid->shownRows(), expected);
+        }
+    }
+
+    // A number that is no number (NaN) sorts with the empty cells, before every value, and the sort
+    // still ends in order (an inconsistent comparison may run a sort past its rows).
+    void notANumberSortsWithTheEmptyCells()
+    {
+        QList<QVariantList> rows;
+        for (int i = 0; i < 200; ++i)
+            rows.append({i % 10 == 0  ? QVariant(std::numeric_limits<double>::quiet_NaN())
+                         : i % 7 == 0 ? QVariant()
+                                      : QVariant(double((i * 37) % 50))});
+        auto grid = std::make_unique<ArrayGrid>(nullptr, QStringLiteral("g"), QRect(0, 0, 400, 200));
+        grid->setSortable(true);
+        grid->SetArray(RowArray(rows));
+        grid->sortBy(1);
+        const Rows shown = grid->shownRows();
+        QCOMPARE(shown.size(), rows.size());
+        int empties = 0;
+        for (const QVariantList& r : rows)
+            empties += r[0].isNull() || std::isnan(r[0].toDouble());
+        double last = -1;
+        for (int i = 0; i < shown.size(); ++i) {
+            const QVariant v = rows[shown[i] - 1][0];
+            const bool empty = v.isNull() || std::isnan(v.toDouble());
+            QCOMPARE(empty, i < empties);
+            if (empty && i > 0)
+                QVERIFY(shown[i - 1] < shown[i]); // empty cells keep their order
+            if (!empty) {
+                QVERIFY(v.toDouble() >= last);
+                last = v.toDouble();
+            }
+        }
     }
 
     void clickingAHeaderSortsAscendingThenDescending()
