@@ -282,7 +282,9 @@ private slots:
         store.mapColumn(
             0,
             [](const QVariant& v) {
-                return v.isNull() ? v : QVariant(QDate::fromString(v.toString(), QStringLiteral("yyyyMMdd")));
+                if (v.isNull() || v.typeId() == QMetaType::QDate)
+                    return v;
+                return QVariant(QDate::fromString(v.toString(), QStringLiteral("yyyyMMdd")));
             },
             RowStore::Kind::DateTime, RowStore::Kind::Date, dayOf);
         const QList<QVariant> expected{skipped, last, kept, QDate(2026, 1, 5), QVariant()};
