@@ -1,23 +1,37 @@
-// The start-up peer: the least a Qt Widgets program does to put one empty window on screen. It quits
-// as soon as the window is shown, as bench_scale's "login" does with the log-in window.
+// The start-up peer: the least a Qt Widgets program does to put a dialog with one label on screen.
+// bench/xwait times it from outside until the dialog is painted, as it times the program; with
+// --quit-on-paint it ends by itself once painted (an offscreen run has no X to watch).
 #include <QApplication>
-#include <QEvent>
+#include <QDialog>
+#include <QLabel>
 #include <QTimer>
-#include <QWidget>
+#include <QVBoxLayout>
 
 namespace {
-class QuitOnShow : public QWidget
+class Dialog : public QDialog
 {
+public:
+    bool quitOnPaint = false;
+
 protected:
-    void showEvent(QShowEvent*) override { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
+    void paintEvent(QPaintEvent* e) override
+    {
+        QDialog::paintEvent(e);
+        if (quitOnPaint)
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
 };
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QuitOnShow w;
-    w.resize(400, 300);
-    w.show();
+    Dialog dialog;
+    dialog.quitOnPaint = argc > 1 && qstrcmp(argv[1], "--quit-on-paint") == 0;
+    dialog.setWindowTitle(QStringLiteral("Administración de Usuarios"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("Usuario"), &dialog));
+    dialog.resize(491, 356);
+    dialog.show();
     return app.exec();
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Report engine benchmarks, run by hand:
 #   1. 50,000 audit rows to PDF with bitacoraPorFecha.fr3, whole process, against LibreOffice
-#      converting a CSV of the same rows to PDF (needs: apt-get install libreoffice-calc hyperfine).
+#      converting a CSV of the same rows to PDF (needs: apt-get install libreoffice-calc hyperfine),
+#      told to read it as ours is written: comma, double quotes, UTF-8 (76), from the first line.
 #   2. 1,000,000 audit rows to PDF: peak memory (/usr/bin/time -v) against printing the same query's
 #      rows with --sql, which holds the rows and nothing else.
 # Usage: bench/report_bench.sh [BUILD_DIR]   (default build/)
@@ -19,7 +20,7 @@ cd "$work/d50k"
 echo "rows in CSV: $(( $(wc -l < rows.csv) - 1 ))"
 hyperfine --warmup 1 --runs 5 --export-markdown "$work/pdf50k.md" \
   "\"$bin\" --report bitacoraPorFecha.fr3 --sql \"$stmt\" --pdf out.pdf" \
-  "libreoffice --headless --convert-to pdf --outdir lo rows.csv"
+  "libreoffice --headless --infilter=CSV:44,34,76,1 --convert-to pdf --outdir lo rows.csv"
 cat "$work/pdf50k.md"
 echo "pages: ours $(pdfinfo out.pdf | awk '/^Pages/ {print $2}'), libreoffice $(pdfinfo lo/rows.pdf | awk '/^Pages/ {print $2}')"
 

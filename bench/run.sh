@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Every benchmark of the project side by side with the tool a user would otherwise pick, one table:
-# figure, ours, peer, ratio (ours : peer), peak memory of each. Times are medians of several runs.
+# Every scale figure of the project as a user meets it, side by side with the tool a user would otherwise
+# pick, in one table: figure, ours, peer, ratio (ours : peer), goal, met. Times are medians of several
+# runs; where the machine is shared, processor time (user + system) is the figure compared, and said so.
+# The window figures run the real program under Xvfb, timed from outside by bench/xwait (X events only).
 #   bench/run.sh            the scale demo: 20,000 users, 200,000 employees, 1,000,000 audit rows
 #   bench/run.sh --quick    a tenth of that, fewer runs: to try the script
 #   RUNS=N bench/run.sh     N runs per figure instead of 5 (3 quick); four times N for the figures of
 #                           a fraction of a second
-# The demo is made once into bench/.data/<size>/ and kept. Needs hyperfine, sqlite3, /usr/bin/time.
+# The demo is made once into bench/.data/<size>/ and kept. Needs hyperfine, sqlite3, /usr/bin/time, Xvfb;
+# the grid figures come from build/bench/bench_bitacora and bench_arraygrid (lines
+# figure<TAB>name<TAB>value<TAB>unit).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -16,13 +20,14 @@ if [ "${1:-}" = "--quick" ]; then
 fi
 runs=${RUNS:-$runs}
 app="$build/zeviroveraze"
-bench="$build/bench/bench_scale"
 insertsBench="$build/bench/bench_inserts"
 minimal="$build/bench/bench_minimal_window"
-for f in "$app" "$bench" "$insertsBench" "$minimal"; do
+xwait="$build/bench/xwait"
+overviewBench="$build/bench/bench_overview"
+for f in "$app" "$insertsBench" "$minimal" "$xwait" "$overviewBench"; do
   [ -x "$f" ] || { echo "missing $f: run ./scripts/build.sh first" >&2; exit 1; }
 done
-for t in hyperfine sqlite3 python3; do
+for t in hyperfine sqlite3 python3 Xvfb; do
   command -v "$t" >/dev/null || { echo "missing $t" >&2; exit 1; }
 done
 [ -x /usr/bin/time ] || { echo "missing /usr/bin/time" >&2; exit 1; }
@@ -63,6 +68,8 @@ if [ ! -d "$cache/import" ]; then
   # The inserts' peer writes to the same rows and indexes, imported by the shell.
   sqlite3 "$cache/peer.sqlite" <"$cache/import/$db.sql"
 fi
+# The readers' peer: the same import, never written to.
+[ -f "$cache/peer-read.sqlite" ] || sqlite3 "$cache/peer-read.sqlite" <"$cache/import/$db.sql"
 
 median() { # hyperfine's JSON -> median seconds of command $2
   python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][int(sys.argv[2])]["median"])' "$1" "$2"
@@ -74,84 +81,163 @@ peak() { # peak resident memory of one run, MiB
   /usr/bin/time -f %M -o "$work/rss" bash -c "$1" >/dev/null 2>&1 || true
   awk '{printf "%.1f", $1 / 1024}' "$work/rss"
 }
+calc() { python3 -c "print($1)"; }
 rows=()
-add() { rows+=("$1|$2|$3|$4|$5|$6|$7|$8"); }
-compare() { # figure, goal, our command line, peer command line [, prepare]: each run by bash
-  local figure=$1 goal=$2 prepare=${5:-true}
+# figure | ours | peer | ratio | goal | met
+add() { rows+=("$1|$2|$3|$4|$5|$6"); }
+met() { [ "$(calc "1 if $1 else 0")" = 1 ] && echo yes || echo NO; }
+
+compare() { # figure, goal ratio, peak goal MiB (- for none), our command line, peer command line [, prepare]
+  local figure=$1 goal=$2 memGoal=$3 prepare=${6:-true}
   # Figures of a fraction of a second swing most on a shared machine: they get four times the runs.
   local n=$runs
   [ "${FAST:-0}" = 1 ] && n=$((runs * 4))
   local ours="$work/ours.sh" peer="$work/peer.sh"
-  printf '%s\n' "$3" >"$ours"
-  printf '%s\n' "$4" >"$peer"
+  printf '%s\n' "$4" >"$ours"
+  printf '%s\n' "$5" >"$peer"
   echo "measuring: $figure" >&2
   hyperfine -N --style none --warmup 1 --runs "$n" --prepare "$prepare" --export-json "$work/h.json" \
     "bash $ours" "bash $peer" >/dev/null
-  local a b
+  local a b ca cb ma mb
   a=$(median "$work/h.json" 0) b=$(median "$work/h.json" 1)
+  ca=$(cpu "$work/h.json" 0) cb=$(cpu "$work/h.json" 1)
   bash -c "$prepare"
-  local ma mb
   ma=$(peak "bash $ours")
   bash -c "$prepare"
   mb=$(peak "bash $peer")
-  local ca cb
-  ca=$(cpu "$work/h.json" 0) cb=$(cpu "$work/h.json" 1)
-  add "$figure" "$(printf '%.3f s' "$a")" "$(printf '%.3f s' "$b")" \
-    "$(python3 -c "print(f'{$a/$b:.2f}')")" "$(python3 -c "print(f'{$ca:.3f} : {$cb:.3f} = {$ca/max($cb,1e-3):.2f}')")" \
-    "$ma" "$mb" "$goal"
+  # The ratio compared is of processor time: on a shared machine the wall clock measures the others too.
+  local ratio
+  ratio=$(calc "f'{$ca/max($cb,1e-3):.2f}'")
+  local ok goalText="CPU <= $goal : 1"
+  ok=$(met "$ratio <= $goal")
+  if [ "$memGoal" != - ]; then
+    goalText="$goalText; peak <= $memGoal MiB"
+    [ "$(met "$ma <= $memGoal")" = yes ] || ok=NO
+  fi
+  add "$figure" "$(printf '%.3f s wall, %.3f s CPU, %s MiB' "$a" "$ca" "$ma")" \
+    "$(printf '%.3f s wall, %.3f s CPU, %s MiB' "$b" "$cb" "$mb")" "$ratio" "$goalText" "$ok"
 }
 
 out="$work/out.tsv"
 cd "$demo"
 
-compare "--sql select * from bitacora > file ($audit rows)" "<= 1.5; <= 50 MiB" \
+compare "--sql select * from bitacora > file ($audit rows)" 1.5 50 \
   "\"$app\" --sql 'select * from bitacora' > $out" \
   "sqlite3 -tabs \"$dbfile\" 'select * from bitacora' > $out"
+
+# The procedure's own SELECT for the shell, on its import of the same rows (NOCASE for the suite
+# collation, the same indexes): it reads the range in the order of the (fecha, hora) index as we do.
+auditSelect="SELECT b.fecha, b.hora, b.funcion, ifnull(f.descripcion, ''), b.descripcion, b.descripcion2, b.descripcion3, b.codigo, b.usuario, ifnull(s.nombre, b.sistema), b.empresa FROM bitacora b LEFT JOIN funciones f ON f.sistema = b.sistema AND f.funcion = b.funcion LEFT JOIN sistema s ON s.sistema = b.sistema WHERE b.fecha >= '1900-01-01' AND b.fecha < '3000-01-01' ORDER BY b.fecha, b.hora;"
+printf '%s\n' "$auditSelect" >"$work/audit.sql"
+bitacora="exec reporteBitacoraPorFecha 0,'19000101','29991231'"
+compare "--sql \"$bitacora\" > file ($audit rows)" 1.25 50 \
+  "\"$app\" --sql \"$bitacora\" > $out" \
+  "sqlite3 -tabs \"$cache/peer-read.sqlite\" < $work/audit.sql > $out"
 
 # The procedure's own SELECT; the suite collation lives in the program, so the shell compares and sorts with NOCASE.
 today=$(date +%Y-%m-%d)
 lista="SELECT u.usuario, u.descripcion, u.expiracion, u.email, CASE WHEN u.activo = 0 THEN 'Desactivado' WHEN u.expiracion COLLATE NOCASE < '$today' THEN 'Expirado' ELSE ifnull(u.motivoCambio, '') END, CASE WHEN u.bloqueadoPorIntentos COLLATE NOCASE = '1' THEN 'Si' ELSE 'No' END, CASE WHEN (u.activo <> 0 AND (u.expiracion IS NULL OR u.expiracion COLLATE NOCASE >= '$today')) THEN 'Si' ELSE 'No' END FROM usuarios u ORDER BY u.usuario COLLATE NOCASE;"
 printf '%s\n' "$lista" >"$work/lista.sql"
-FAST=1 compare "exec usuariosListaInicial '',0 ($users users)" "<= 2" \
+FAST=1 compare "exec usuariosListaInicial '',0 ($users users)" 2 - \
   "\"$app\" --sql \"exec usuariosListaInicial '',0\" > $out" \
   "sqlite3 -tabs \"$dbfile\" < $work/lista.sql > $out"
 
-# The grid's peak memory against the rows' own size as tab-separated text.
-bitacora="exec reporteBitacoraPorFecha 0,'19000101','29991231'"
-echo "measuring: Bitacora por Fecha into the grid" >&2
-"$app" --sql "$bitacora" >"$work/bitacora.tsv"
-text=$(stat -c %s "$work/bitacora.tsv")
-gridPeak=$(peak "\"$bench\" grid \"$bitacora\"")
-add "Bitacora por Fecha into the grid ($audit rows): peak vs text size" "-" "-" \
-  "$(python3 -c "print(f'{$gridPeak*1048576/$text:.2f}')")" "-" "$gridPeak" \
-  "$(awk -v t="$text" 'BEGIN{printf "%.1f (text)", t/1048576}')" "<= 2 x text"
-
-echo "measuring: grid filter" >&2
-read -r fo fp shown kept < <("$bench" filter "$filterRows" 2>/dev/null | tail -1)
-[ "$shown" = "$kept" ] || echo "warning: the grid shows $shown rows, the plain scan keeps $kept" >&2
-add "grid filter, one keystroke ($filterRows rows; in-process medians)" "$fo ms" "$fp ms" \
-  "$(python3 -c "print(f'{$fo/$fp:.2f}')")" "-" "-" "-" "<= 3"
-
+# The inserts' peer: the shell running the same INSERT statements as one script inside one transaction
+# (BEGIN ... COMMIT) on the shell's import of the company database (same rows and indexes, no date
+# triggers); ours runs them through DataSource in one transaction, rolled back.
 "$insertsBench" script "$inserts" >"$work/inserts.sql"
-FAST=1 compare "$inserts inserts through DataSource, one transaction" "<= 3" \
+FAST=1 compare "$inserts inserts through DataSource, one transaction" 3 - \
   "\"$insertsBench\" $inserts" \
   "sqlite3 \"$cache/peer.sqlite\" < $work/inserts.sql"
 
-compare "demo generator ($audit audit rows)" "<= 3" \
+compare "demo generator ($audit audit rows)" 3 - \
   "\"$app\" --demo $work/gen --users $users --employees $employees --audit $audit" \
   "mkdir -p $work/imp && for s in $cache/import/*.sql; do sqlite3 $work/imp/\$(basename \$s .sql).sqlite < \$s; done" \
   "rm -rf $work/gen $work/imp"
 
-FAST=1 compare "start to log-in window shown (offscreen)" "<= 1.5" "\"$bench\" login" "\"$minimal\""
+# The grid figures, as bench_bitacora and bench_arraygrid print them (figure<TAB>name<TAB>value<TAB>unit):
+# each line is a row, its goal chosen by its name. A line these rules do not know is shown without one.
+echo "measuring: the audit rows' text" >&2
+"$app" --sql "$bitacora" >"$work/bitacora.tsv"
+textMiB=$(python3 -c "import os; print(f'{os.path.getsize(\"$work/bitacora.tsv\")/1048576:.1f}')")
+gridGoal() { # name, value, unit -> goal|met
+  local f=$1 v=$2 u=$3
+  case "$f" in
+    *resident_over*) echo "<= 2 x text ($textMiB MiB)|$(met "$v <= 2 * $textMiB")" ;;
+    *filter*) echo "<= 100 ms|$(met "$v <= 100")" ;;
+    *sort*) echo "<= 300 ms|$(met "$v <= 300")" ;;
+    bitacora_load*_wall | bitacora_load*_cpu) echo "<= 2500 ms|$(met "$v <= 2500")" ;;
+    *) echo "-|-" ;;
+  esac
+}
+for tool in "bench_bitacora load 4" "bench_arraygrid"; do
+  exe="$build/bench/${tool%% *}"
+  [ -x "$exe" ] || { add "${tool%% *}" "not built" "-" "-" "-" NO; continue; }
+  echo "measuring: $tool" >&2
+  # shellcheck disable=SC2086
+  "$build/bench/"$tool >"$work/grid.txt" 2>/dev/null || true
+  found=0
+  while IFS=$'\t' read -r tag figure value unit; do
+    [ "$tag" = figure ] && [[ "$value" =~ ^[0-9.]+$ ]] || continue
+    [ "$figure" = load_average ] && continue
+    found=1
+    IFS='|' read -r goal ok <<<"$(gridGoal "$figure" "$value" "$unit")"
+    add "$figure" "$value $unit" "-" "-" "$goal" "$ok"
+  done <"$work/grid.txt"
+  [ "$found" = 1 ] || add "${tool%% *}: prints no figure line (figure<TAB>name<TAB>value<TAB>unit)" "-" "-" "-" "-" NO
+done
+
+# The security overview and the first log-in's notice: processor time of each read on the demo.
+echo "measuring: security overview" >&2
+"$overviewBench" "$demo" "$runs" >"$work/overview.txt"
+whole=$(sed -n 's/^whole overview.*(\([0-9.]*\) ms CPU).*/\1/p' "$work/overview.txt")
+notice=$(sed -n "s/^the notice's figures.*: \([0-9.]*\) ms CPU.*/\1/p" "$work/overview.txt")
+add "Panorama de seguridad, every figure read ($users users)" "$(printf '%.0f ms CPU' "$whole")" "-" "-" \
+  "<= 150 ms" "$(met "$whole <= 150")"
+add "first log-in of the day: the notice's figures, after the main window is up" \
+  "$(printf '%.0f ms CPU' "$notice")" "-" "-" "<= 100 ms (no click notices it)" "$(met "$notice <= 100")"
+
+# Start-up under Xvfb: from the start of the process to the window painted, the shipped program (in the
+# demo folder, its log-in window) against a dialog with one label; then the program's first start with an
+# empty picture cache. Processor time of the program until painted (it is idle afterwards).
+display=:$((90 + RANDOM % 9))
+Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+sleep 1
+export DISPLAY=$display XDG_RUNTIME_DIR="$work/xdg"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+title="Administración de Usuarios"
+starts() { # runs, cache folder (empty: fresh each run), program -> "wall_median cpu_median"
+  local n=$1 cacheDir=$2
+  shift 2
+  for _ in $(seq "$n"); do
+    if [ -z "$cacheDir" ]; then
+      rm -rf "$work/cache" && mkdir -p "$work/cache"
+      XDG_CACHE_HOME="$work/cache" QT_QPA_PLATFORM=xcb "$xwait" start "$title" -- "$@" || true
+    else
+      XDG_CACHE_HOME="$cacheDir" QT_QPA_PLATFORM=xcb "$xwait" start "$title" -- "$@" || true
+    fi
+  done | python3 -c 'import sys,statistics as s; r=[l.split() for l in sys.stdin if l.strip()]; print(s.median(float(a) for a,b in r), s.median(float(b) for a,b in r))'
+}
+echo "measuring: start-up under Xvfb" >&2
+mkdir -p "$work/warm"
+starts 1 "$work/warm" "$app" >/dev/null
+n=$((runs * 4))
+read -r ow oc < <(starts "$n" "$work/warm" "$app")
+read -r pw pc < <(starts "$n" "$work/warm" "$minimal")
+read -r fw fc < <(starts "$n" "" "$app")
+add "start to the log-in window painted (Xvfb; median of $n)" "$(printf '%.0f ms wall, %.0f ms CPU' "$ow" "$oc")" \
+  "$(printf '%.0f ms wall, %.0f ms CPU (dialog with a label)' "$pw" "$pc")" "$(calc "f'{$oc/$pc:.2f}'")" \
+  "CPU <= 1.5 : 1" "$(met "$oc / $pc <= 1.5")"
+add "the same, first start with an empty picture cache" "$(printf '%.0f ms wall, %.0f ms CPU' "$fw" "$fc")" \
+  "$(printf '%.0f ms CPU' "$pc")" "$(calc "f'{$fc/$pc:.2f}'")" "CPU <= 1.5 : 1" "$(met "$fc / $pc <= 1.5")"
 
 cd "$root"
 printf '\nmachine: %s cores, load average %s (shared: other builds may run alongside)\n\n' \
   "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
-# Wall times suffer most from a busy machine; the CPU seconds (user + system, mean of the runs) less.
-printf '| %s | %s | %s | %s | %s | %s | %s | %s |\n' figure "ours (median)" "peer (median)" "ratio" \
-  "CPU s ours : peer = ratio" "ours peak MiB" "peer peak MiB" goal
-printf '|---|---|---|---|---|---|---|---|\n'
+printf '| figure | ours | peer | ratio | goal | met |\n|---|---|---|---|---|---|\n'
 for r in "${rows[@]}"; do
-  IFS='|' read -r a b c d e f g h <<<"$r"
-  printf '| %s | %s | %s | %s | %s | %s | %s | %s |\n' "$a" "$b" "$c" "$d" "$e" "$f" "$g" "$h"
+  IFS='|' read -r a b c d e f <<<"$r"
+  printf '| %s | %s | %s | %s | %s | %s |\n' "$a" "$b" "$c" "$d" "$e" "$f"
 done

@@ -2,6 +2,7 @@
 
 #include "domain/AppData.h"
 #include "domain/IniFile.h"
+#include "frmLogin.h"
 #include "screens/pickers/ScreenLinks.h"
 #include "screens/profiles/frmPerfiles.h"
 #include "ui/Icons.h"
@@ -35,6 +36,8 @@ void Startup::prepareApplication()
     MessageBox::installDataErrorHandler();
     // Statements run on a worker while the windows paint; a long one can be cancelled.
     StatementProgress::install();
+    // The log-in window is painted before the database is brought up to date.
+    TLogin::setUpdateAfterFirstPaint(true);
     linkWindows();
 }
 

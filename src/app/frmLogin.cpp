@@ -14,10 +14,18 @@
 #include "ui/UiFont.h"
 #include "ui/WindowOpener.h"
 
+#include <QTimer>
+
 namespace {
 
 const QString kConfig = QStringLiteral("CONFIG");
 const QString kVariables = QStringLiteral("VARIABLES");
+
+bool& updateAfterFirstPaint()
+{
+    static bool on = false;
+    return on;
+}
 
 } // namespace
 
@@ -105,7 +113,36 @@ void TLogin::FormInitialize()
     }
     // The remembered name is offered; the password is what is left to type.
     (txtUsuario->text().isEmpty() ? txtUsuario : txtPassword)->setFocus();
+    if (updateAfterFirstPaint())
+        m_updatePending = true;
+    else
+        Actualiza();
+}
+
+void TLogin::setUpdateAfterFirstPaint(bool on)
+{
+    updateAfterFirstPaint() = on;
+}
+
+void TLogin::paintEvent(QPaintEvent* event)
+{
+    Form::paintEvent(event);
+    // Once the first paint has gone to the screen: the user sees the window while the update runs.
+    if (m_updatePending && !m_updateQueued) {
+        m_updateQueued = true;
+        QTimer::singleShot(0, this, &TLogin::runPendingUpdate);
+    }
+}
+
+void TLogin::runPendingUpdate()
+{
+    if (!m_updatePending)
+        return;
+    m_updatePending = false;
     Actualiza();
+    // The update window came over this one: the user types here next.
+    if (isVisible() && !isClosed())
+        activateWindow();
 }
 
 void TLogin::Conecta()
@@ -147,6 +184,8 @@ bool TLogin::ValidaDatos()
 
 void TLogin::btnEntrarClick()
 {
+    // Never a log-in on a database not yet brought up to date.
+    runPendingUpdate();
     if (!ValidaDatos())
         return;
     if (UsuariosTemporalRegistro())

@@ -47,6 +47,11 @@ public:
     void Conecta();
     void Actualiza();
 
+    // The program's start shows the window first and brings the database up to date once it has been
+    // painted (the update window comes over it when there is something to run); a log-in waits for it.
+    // Off (the default): at once, while the window is set up.
+    static void setUpdateAfterFirstPaint(bool on);
+
 public slots:
     void btnConfigurarBDClick();
     void btnEntrarClick();
@@ -54,8 +59,14 @@ public slots:
 
 protected:
     void FormInitialize() override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The update the window still owes its database, run once.
+    void runPendingUpdate();
+    bool m_updatePending = false;
+    bool m_updateQueued = false;
+
     LoginDecision decision() const;
     // Shows the verdict's notices in order; whether the log-in goes on.
     static bool follow(const LoginDecision::Verdict& verdict);

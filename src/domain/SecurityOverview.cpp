@@ -69,16 +69,18 @@ QString SecurityOverview::lockedStatement() const
                           " WHERE bloqueadoPorIntentos = '1' ORDER BY usuario");
 }
 
-// The log-ins since the limit are read once (not per user): a plain scan of the index on fecha.
+// Each user's last log-in and whether one falls within the window are two seeks into the index on
+// (usuario, fecha): reading the whole log-in history to group it cost most of the overview.
 QString SecurityOverview::dormantStatement() const
 {
     const QString since = day(-dormantDays);
     return QStringLiteral(
-               "SELECT u.usuario, u.descripcion, r.ultimo FROM usuarios u"
-               " LEFT JOIN (SELECT usuario, MAX(fecha) AS ultimo FROM registro_equipos GROUP BY usuario) r"
-               " ON r.usuario = u.usuario"
+               "SELECT u.usuario, u.descripcion,"
+               " (SELECT MAX(r.fecha) FROM registro_equipos r WHERE r.usuario = u.usuario) AS ultimo"
+               " FROM usuarios u"
                " WHERE u.activo <> 0 AND (u.fechaAlta IS NULL OR u.fechaAlta < %1)"
-               " AND u.usuario NOT IN (SELECT usuario FROM registro_equipos WHERE fecha >= %1)"
+               " AND NOT EXISTS (SELECT 1 FROM registro_equipos r WHERE r.usuario = u.usuario AND r.fecha >= "
+               "%1)"
                " ORDER BY u.usuario")
         .arg(since);
 }

@@ -3,12 +3,18 @@
 #include "Icons.h"
 #include "core/DisplayText.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QImageReader>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QRegularExpressionValidator>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
+#include <qdrawutil.h>
 
 #include <algorithm>
 
@@ -146,10 +152,58 @@ void DatePicker::setDate(const QDate& date)
     m_settingDate = false;
 }
 
+namespace {
+// Fusion draws a group box's frame from a picture file it names without its format, and Qt then loads
+// every image plug-in (SVG, GIF, ICO, JPEG) to ask each whether it reads the file: a few milliseconds of
+// the log-in window's start, before its first paint. The same picture, read as the PNG it is, drawn
+// where and as Fusion draws it; other styles draw their own.
+class GroupBoxFrameStyle : public QProxyStyle
+{
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element != PE_FrameGroupBox || baseStyle()->name().compare(u"fusion", Qt::CaseInsensitive) != 0 ||
+            frame().isNull())
+            return QProxyStyle::drawPrimitive(element, option, painter, widget);
+        constexpr int kTopMargin = 3;
+        const auto* box = qobject_cast<const QGroupBox*>(widget);
+        const int top =
+            box && !box->isCheckable() && box->title().isEmpty()
+                ? kTopMargin
+                : qMax(pixelMetric(PM_ExclusiveIndicatorHeight), option->fontMetrics.height()) + kTopMargin;
+        qDrawBorderPixmap(painter, option->rect.adjusted(0, top, 0, 0), QMargins(6, 6, 6, 6), frame());
+    }
+
+private:
+    static const QPixmap& frame()
+    {
+        static const QPixmap picture = [] {
+            QImageReader reader(
+                QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"), "png");
+            reader.setAutoDetectImageFormat(false);
+            return QPixmap::fromImage(reader.read());
+        }();
+        return picture;
+    }
+};
+
+QStyle* groupBoxStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new GroupBoxFrameStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+} // namespace
+
 GroupBox::GroupBox(QWidget* parent, const QString& name, const QString& title, const QRect& bounds)
     : QGroupBox(title, parent)
 {
     Controls::place(this, name, bounds);
+    setStyle(groupBoxStyle());
 }
 
 Panel::Panel(QWidget* parent, const QString& name, const QRect& bounds) : QFrame(parent)

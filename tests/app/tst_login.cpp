@@ -11,6 +11,7 @@
 #include "ui/WindowOpener.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -203,6 +204,49 @@ private slots:
         QTEST(iniValue(QStringLiteral("VARIABLES"), QStringLiteral("Usuario")), "remembered");
         QTEST(int(s.log.take().size()), "statements");
         QCOMPARE(s.count(QStringLiteral("usuarios")), 1);
+    }
+
+    // As the program starts: the window is painted before the database is brought up to date, and a
+    // log-in pressed before that brings it up to date first.
+    void updateAfterTheFirstPaint_data()
+    {
+        QTest::addColumn<bool>("pressedAtOnce");
+        QTest::newRow("painted, then the update") << false;
+        QTest::newRow("Entrar pressed before the first paint") << true;
+    }
+    void updateAfterTheFirstPaint()
+    {
+        QFETCH(bool, pressedAtOnce);
+        SuiteFixture s;
+        QVERIFY(s.ready);
+        writeConfig(s, QStringLiteral("EMPRESA"));
+        QVERIFY(s.addUser(QStringLiteral("ANA"), QStringLiteral("Clave#1")));
+        QVERIFY(s.grant(QStringLiteral("ANA")));
+        TLogin::setUpdateAfterFirstPaint(true);
+        const auto reset = qScopeGuard([] { TLogin::setUpdateAfterFirstPaint(false); });
+        auto w = openLogin(s);
+        QVERIFY(w->isVisible());
+        QVERIFY(WindowOpener::opened().isEmpty());
+        QCOMPARE(tablesNamed(s, QStringLiteral("ActualizaDB")), 0);
+        if (pressedAtOnce) {
+            logIn(*w, QStringLiteral("ANA"), QStringLiteral("Clave#1"));
+            const QStringList statements = s.log.take();
+            QVERIFY(!statements.isEmpty());
+            QVERIFY2(statements.first().contains(QLatin1String("ActualizaDB")),
+                     qPrintable(statements.first()));
+            QVERIFY(entered(*w));
+        } else {
+            QTRY_COMPARE(WindowOpener::opened(), QStringList{QStringLiteral("TActualiza")});
+        }
+        QCOMPARE(WindowOpener::opened().count(QStringLiteral("TActualiza")), 1);
+        QCOMPARE(tablesNamed(s, QStringLiteral("ActualizaDB")), 1);
+        // Painted again, the window does not update twice.
+        if (!w->isClosed()) {
+            w->repaint();
+            QTest::qWait(50);
+            QCOMPARE(WindowOpener::opened().count(QStringLiteral("TActualiza")), 1);
+        }
+        QCOMPARE(MessageBox::shown().size(), 0);
     }
 
     // The statements of a log-in, in order; the name quoted wherever it goes, trimmed where it is cleared.

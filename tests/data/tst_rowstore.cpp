@@ -2,10 +2,12 @@
 #include "core/RowStore.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <limits>
 
 // The compact rows give back every value exactly as it was put in: same type, same value, same
@@ -247,6 +249,49 @@ private slots:
             r[0] = toDate(r[0]);
         QCOMPARE(store.toList(), list);
         QCOMPARE(store.kind(0, 0), RowStore::Kind::Date);
+    }
+
+    // The quick way gives a date-time the day it was stored on also at a local hour the clock skips
+    // (New York, 9 March 2025, 02:30), where a local date-time made of it is invalid and the value-by-value
+    // way left the date empty; dates stay; texts and nulls are what the map makes of them.
+    void quickDatesKeepTheDayOfASkippedHour()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "America/New_York");
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            qputenv("TZ", zone);
+            tzset();
+        });
+        const QDate skipped(2025, 3, 9), last(2026, 12, 13), kept(2026, 1, 2);
+        RowStore store;
+        store.addDateTime(skipped.toJulianDay(), (2 * 3600 + 30 * 60) * 1000);
+        store.endRow();
+        store.addDateTime(last.toJulianDay(), 86400000 - 1);
+        store.endRow();
+        store.addDate(kept.toJulianDay());
+        store.endRow();
+        store.addValue(QStringLiteral("20260105"));
+        store.endRow();
+        store.addValue(QVariant());
+        store.endRow();
+        const auto dayOf = [](qint64 dayAndMs) {
+            constexpr qint64 msPerDay = 86400000;
+            return dayAndMs / msPerDay - (dayAndMs % msPerDay < 0 ? 1 : 0);
+        };
+        store.mapColumn(
+            0,
+            [](const QVariant& v) {
+                if (v.isNull() || v.typeId() == QMetaType::QDate)
+                    return v;
+                return QVariant(QDate::fromString(v.toString(), QStringLiteral("yyyyMMdd")));
+            },
+            RowStore::Kind::DateTime, RowStore::Kind::Date, dayOf);
+        const QList<QVariant> expected{skipped, last, kept, QDate(2026, 1, 5), QVariant()};
+        for (int r = 0; r < expected.size(); ++r) {
+            QCOMPARE(store.cell(r, 0), expected[r]);
+            QCOMPARE(store.cell(r, 0).typeId(), expected[r].typeId());
+        }
     }
 
     // Many rows: the 4-byte numbers widen once a value needs 8 bytes, the earlier ones intact.

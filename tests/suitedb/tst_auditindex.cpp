@@ -1,9 +1,12 @@
 // The audit log's index on the embedded engine: a new database has it, and a database made by an
 // earlier version gets it the first time the program opens it, with its rows untouched.
+#include "data/ResultSet.h"
 #include "data/embedded/EmbeddedEngine.h"
 #include "suitedb/SuiteDb.h"
 #include "support/EmbeddedFixture.h"
 
+#include <QDate>
+#include <QSet>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -115,6 +118,52 @@ private slots:
         QVERIFY(other.open(&error));
         QCOMPARE(column(other.handle(), QStringLiteral("SELECT name FROM sqlite_master")),
                  QStringList{"notas"});
+    }
+
+    // The audit-log report procedure hands its rows over in batches as the engine steps them, as a plain
+    // SELECT does: never all of them at once, in the order of date and time, each row once.
+    void auditReportArrivesInBatches()
+    {
+        EmbeddedFixture fx;
+        QVERIFY(fx.createDatabase(QStringLiteral("lote")));
+        EmbeddedEngine engine(fx.folder(), QStringLiteral("lote"));
+        DbError error;
+        QVERIFY(engine.open(&error));
+        QVERIFY2(suitedb::createSchema(engine, &error), qPrintable(error.message));
+        constexpr int kRowsInLog = 3000;
+        ResultSet ignored;
+        QVERIFY(engine.run(QStringLiteral("BEGIN TRAN"), &ignored, &error));
+        // Written newest first: the report's order is not the order of writing.
+        for (int i = kRowsInLog - 1; i >= 0; --i)
+            QVERIFY2(engine.run(QStringLiteral("insert into bitacora (empresa, fecha, hora, funcion, usuario)"
+                                               " values (1, '%1', '%2', 'A', 'ANA')")
+                                    .arg(QDate(2025, 1, 1).addDays(i / 100).toString(Qt::ISODate),
+                                         QTime(8, 0).addSecs(i % 100).toString(QStringLiteral("hh:mm:ss"))),
+                                &ignored, &error),
+                     qPrintable(error.message));
+        QVERIFY(engine.run(QStringLiteral("COMMIT"), &ignored, &error));
+
+        QList<qsizetype> batches;
+        QStringList order;
+        const RowSink sink{[](const QStringList&) {},
+                           [](const QVariantList&) { QFAIL("a row alone where batches were asked for"); },
+                           [&](const RowStore& batch) {
+                               batches << batch.size();
+                               for (qsizetype r = 0; r < batch.size(); ++r)
+                                   order << batch.cell(r, 0).toDate().toString(Qt::ISODate) +
+                                                batch.cell(r, 1).toString();
+                           }};
+        QVERIFY2(engine.stream(QStringLiteral("exec reporteBitacoraPorFecha 0,'20250101','20251231'"), sink,
+                               &error),
+                 qPrintable(error.message));
+        QCOMPARE(order.size(), kRowsInLog);
+        QVERIFY2(batches.size() > 1, qPrintable(QString::number(batches.size())));
+        for (qsizetype n : batches)
+            QVERIFY(n < kRowsInLog);
+        QStringList sorted = order;
+        sorted.sort();
+        QCOMPARE(order, sorted);
+        QCOMPARE(QSet<QString>(order.begin(), order.end()).size(), kRowsInLog);
     }
 };
 

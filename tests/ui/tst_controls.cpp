@@ -3,8 +3,10 @@
 #include "ui/Icons.h"
 #include "ui/UiFont.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -190,6 +192,53 @@ private slots:
         QVERIFY(gray(60, 300) < 100);  // the dark column behind the button panel
         QVERIFY(gray(500, 200) > 200); // the light body
         QVERIFY(gray(500, 660) < 100); // the dark footer
+    }
+
+    // A group box is drawn pixel for pixel as the application's style draws one, with a title, without
+    // one, and with a check box.
+    void groupBoxLooksAsTheStyleDrawsIt_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("checkable");
+        QTest::newRow("untitled") << QString() << false;
+        QTest::newRow("titled") << QStringLiteral("Perfiles Asignados al Usuario") << false;
+        QTest::newRow("checkable, untitled") << QString() << true;
+    }
+    void groupBoxLooksAsTheStyleDrawsIt()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, checkable);
+        QWidget plainParent, ourParent;
+        QGroupBox plain(title, &plainParent);
+        plain.setGeometry(0, 0, 466, 194);
+        GroupBox ours(&ourParent, QStringLiteral("oGroupBox1"), title, {0, 0, 466, 194});
+        plain.setCheckable(checkable);
+        ours.setCheckable(checkable);
+        QCOMPARE(ours.grab().toImage(), plain.grab().toImage());
+    }
+
+    // Drawing one does not load Qt's image plug-ins: the log-in window's start does without them. Run in a
+    // process of its own (this test run again, on this case alone), where nothing else has loaded them.
+    void groupBoxLoadsNoImagePlugin()
+    {
+        if (qEnvironmentVariableIsSet("ZV_GROUPBOX_ALONE")) {
+            GroupBox box(nullptr, QStringLiteral("oGroupBox1"), QStringLiteral("Usuario"), {0, 0, 200, 100});
+            QVERIFY(!box.grab().isNull());
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            QVERIFY(maps.open(QIODevice::ReadOnly));
+            const QByteArray mapped = maps.readAll();
+            QVERIFY2(!mapped.contains("/imageformats/"), mapped.constData());
+            return;
+        }
+        if (!QFile::exists(QStringLiteral("/proc/self/maps")))
+            QSKIP("no /proc here to see the loaded libraries");
+        QProcess alone;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZV_GROUPBOX_ALONE"), QStringLiteral("1"));
+        alone.setProcessEnvironment(env);
+        alone.start(QCoreApplication::applicationFilePath(), {QStringLiteral("groupBoxLoadsNoImagePlugin")});
+        QVERIFY(alone.waitForFinished(60000));
+        QVERIFY2(alone.exitCode() == 0, alone.readAllStandardOutput().constData());
     }
 
     // A label keeps its bounds (its texts fit them in our face); a name set at run time widens it to show
