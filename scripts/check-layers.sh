@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Lists the include arrows between the folders of src/ and fails on one that runs up (or sideways between
-# two folders of one level), on a widget header under src/domain, and on a window source over 800 lines.
+# two folders of one level), on a widget header under src/domain or src/cli, and on a window source over 800 lines.
 # The build refuses most wrong arrows already (a layer that does not link another cannot see its
 # headers); this finds those inside one target and says all of them at once.
 set -euo pipefail
@@ -13,7 +13,7 @@ LEVELS = [
     ["core"],
     ["data"],
     ["suitedb", "domain"],
-    ["ui"],
+    ["ui", "cli"],
     ["reports/engine"],
     ["reports"],
     ["screens/pickers"],
@@ -56,8 +56,8 @@ for root, _, files in os.walk("src"):
                 continue
             kind, target = m.groups()
             if kind == "<":
-                if here == "domain" and qt is not None and (target.split("/")[-1] in qt or target.startswith("QtWidgets")):
-                    faults.append(f"{path}:{n}: the domain includes the widget header <{target}>")
+                if here in ("domain", "cli") and qt is not None and (target.split("/")[-1] in qt or target.startswith("QtWidgets")):
+                    faults.append(f"{path}:{n}: the {here} layer includes the widget header <{target}>")
                 continue
             local = os.path.normpath(os.path.join(root, target))
             resolved = local if os.path.exists(local) else os.path.join("src", target)

@@ -181,6 +181,35 @@ bool DatabaseUpdate::EjecutaCGI(const QString& path)
     return true;
 }
 
+QStringList DatabaseUpdate::pendingScripts(const QDir& base) const
+{
+    QStringList pending;
+    const QList<Script> scripts = listScripts(base);
+    if (scripts.isEmpty())
+        return pending;
+    ResultSet registered;
+    DbError error;
+    const bool read =
+        m_source && m_source->runQuietly(QStringLiteral("select Script, CheckSum from dbo.ActualizaDB"),
+                                         &registered, &error);
+    for (const Script& script : scripts) {
+        QFile file(script.path);
+        if (!read || !file.open(QIODevice::ReadOnly)) {
+            pending << script.name;
+            continue;
+        }
+        const quint32 crc = checksum(file.readAll());
+        bool ran = false;
+        for (qsizetype r = 0; r < registered.rows.size() && !ran; ++r)
+            ran = registered.rows.cell(r, 0).toString().trimmed().compare(script.name, Qt::CaseInsensitive) ==
+                      0 &&
+                  sameChecksum(registered.rows.cell(r, 1), crc);
+        if (!ran)
+            pending << script.name;
+    }
+    return pending;
+}
+
 bool DatabaseUpdate::Actualiza_BasedeDatos(const QDir& base)
 {
     if (!m_source)

@@ -34,6 +34,10 @@ public:
 
     // The whole update over every script of `base`/ActualizaDB. Always true, as the callers expect.
     bool Actualiza_BasedeDatos(const QDir& base = QDir::current());
+    // The scripts of `base`/ActualizaDB the update would run (new or changed since they ran), asked
+    // without showing a failure; a register that cannot be read counts every script as pending, so a
+    // caller that must not run on an old database refuses rather than guess.
+    QStringList pendingScripts(const QDir& base = QDir::current()) const;
     // Runs one script file batch by batch; nothing when the file does not exist. True.
     bool EjecutaCGI(const QString& path);
     // Runs the batches of a script's content.
