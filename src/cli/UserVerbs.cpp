@@ -232,13 +232,11 @@ int UserVerbs::revoke()
     else {
         const QString name = row.value(Usuario).toString().trimmed();
         UserAdmin admin([this] { return m_verb.source; });
-        if (!admin.remove(name, id))
-            result(Verb::kFallo, QStringLiteral("El perfil no pudo ser eliminado."));
-        // The window's row for the removal, signed by the administrator.
-        else if (!m_verb.actor->BitacoraQuietly(QStringLiteral("B"), QStringLiteral("B4"), name))
-            result(Verb::kFallo, QStringLiteral("el perfil se quitó pero no se pudo escribir su bitácora"));
-        else
+        // With the window's audit row, signed by the administrator, as the bulk removal stores them.
+        if (admin.remove(name, id, *m_verb.actor))
             result(Verb::kHecho);
+        else
+            result(Verb::kFallo, QStringLiteral("El perfil no pudo ser eliminado."));
     }
     m_verb.print(table);
     return Verb::status(table, 2);

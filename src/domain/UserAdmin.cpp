@@ -93,15 +93,25 @@ bool UserAdmin::holdersOfSystem(const QString& system, QSet<QString>* users)
     return true;
 }
 
-bool UserAdmin::assign(const QString& user, qlonglong idPerfil, clsUsuario& actor)
+bool UserAdmin::signedChange(const QString& statement, const QString& user, clsUsuario& actor)
 {
     if (!run(QStringLiteral("BEGIN TRAN")))
         return false;
-    const bool done = run(assignStatement(user, idPerfil)) && run(profileAuditStatement(actor, user)) &&
-                      run(QStringLiteral("COMMIT"));
+    const bool done =
+        run(statement) && run(profileAuditStatement(actor, user)) && run(QStringLiteral("COMMIT"));
     if (!done)
         run(QStringLiteral("ROLLBACK"));
     return done;
+}
+
+bool UserAdmin::assign(const QString& user, qlonglong idPerfil, clsUsuario& actor)
+{
+    return signedChange(assignStatement(user, idPerfil), user, actor);
+}
+
+bool UserAdmin::remove(const QString& user, qlonglong idPerfil, clsUsuario& actor)
+{
+    return signedChange(removeStatement(user, idPerfil), user, actor);
 }
 
 bool UserAdmin::remove(const QString& user, qlonglong idPerfil)

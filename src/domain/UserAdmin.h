@@ -34,6 +34,8 @@ public:
     // The assignment and its audit row, signed by `actor`, stored together or not at all.
     bool assign(const QString& user, qlonglong idPerfil, clsUsuario& actor);
     bool remove(const QString& user, qlonglong idPerfil);
+    // The removal and its audit row, signed by `actor`, stored together or not at all.
+    bool remove(const QString& user, qlonglong idPerfil, clsUsuario& actor);
 
     // The statements themselves, for a caller that runs several changes inside one transaction of its
     // own (the bulk administration): the same texts the methods above send.
@@ -51,6 +53,8 @@ public:
     static bool isAdministrator(const QString& user);
 
 private:
+    // One change of a user's profiles and its B4 row in one transaction.
+    bool signedChange(const QString& statement, const QString& user, clsUsuario& actor);
     bool run(const QString& statement, ResultSet* rows = nullptr) const;
 
     SourceProvider m_source;

@@ -144,6 +144,35 @@ private slots:
         QCOMPARE(shown.errors.size(), 0);
     }
 
+    // The removal and its audit row together, or neither when the audit row cannot be written.
+    void removeSigned_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<bool>("done");
+        QTest::newRow("stored") << "" << true;
+        QTest::newRow("audit row refused") << "Insert into bitacora" << false;
+        QTest::newRow("removal refused") << " Delete from perfil_usuarios" << false;
+    }
+    void removeSigned()
+    {
+        QFETCH(QString, failing);
+        QFETCH(bool, done);
+        SuiteFixture s;
+        QVERIFY(s.ready);
+        const qlonglong profile = s.addProfile(QStringLiteral("SALE"), QStringLiteral("US"));
+        QVERIFY(s.assign(profile, QStringLiteral("O'HARA")));
+        UserAdmin admin = on(s);
+        clsUsuario actor([&s] { return s.publish(); });
+        actor.SetUsuario(QStringLiteral("ADMINISTRADOR"));
+        if (!failing.isEmpty())
+            s.log.failWhen = [failing](const QString& st) { return st.startsWith(failing); };
+        QCOMPARE(admin.remove(QStringLiteral("O'HARA"), profile, actor), done);
+        QCOMPARE(s.count(QStringLiteral("perfil_usuarios")), done ? 0 : 1);
+        const QList<QStringList> audit{{"B", "B4", "O'HARA", "ADMINISTRADOR", "US"}};
+        QCOMPARE(s.audit(), done ? audit : QList<QStringList>());
+        QCOMPARE(shown.errors.size(), 0);
+    }
+
     // Only that profile of that user goes.
     void remove()
     {
