@@ -3,6 +3,7 @@
 #include "Icons.h"
 #include "UiFont.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -180,6 +181,10 @@ void Form::keyPressEvent(QKeyEvent* event)
 {
     // Escape does not close a window here; each window has its own way out.
     if (event->key() == Qt::Key_Escape) {
+        if (m_escapeButton && m_escapeButton->isVisible() && m_escapeButton->isEnabled()) {
+            m_escapeButton->click();
+            return;
+        }
         event->ignore();
         return;
     }

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class QAbstractButton;
+
 // The base of every window. The constructor sets the window's layout (client size, position or
 // centring, title, icon, font, colours, border, caption buttons) and creates its controls as children
 // placed at their bounds. FormInitialize runs once, after the opener has set the window's members and
@@ -49,6 +51,8 @@ protected:
     void setSystemMenu(bool on);
     void setMaximizeBox(bool on);
     void setMinimizeBox(bool on);
+    // Windows of our own (not the suite's) leave by Escape as by this button, when it is enabled.
+    void setEscapeButton(QAbstractButton* button) { m_escapeButton = button; }
 
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -65,4 +69,5 @@ private:
     bool m_maximizeBox = true;
     bool m_minimizeBox = true;
     QString m_background;
+    QAbstractButton* m_escapeButton = nullptr;
 };

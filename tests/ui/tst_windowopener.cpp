@@ -175,6 +175,40 @@ private slots:
         QVERIFY(without.isClosed());
     }
 
+    // Our own windows leave by Escape through their way-out button, and only while it may be pressed.
+    void escapePressesTheWayOutButton_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("named and enabled") << true << true << true;
+        QTest::newRow("named, disabled (a run in hand)") << true << false << false;
+        QTest::newRow("none named (the suite's windows)") << false << true << false;
+    }
+    void escapePressesTheWayOutButton()
+    {
+        QFETCH(bool, named);
+        QFETCH(bool, enabled);
+        QFETCH(bool, closed);
+        class TOwn : public TChild
+        {
+        public:
+            explicit TOwn(bool named)
+            {
+                if (named)
+                    setEscapeButton(btnAceptar);
+            }
+        };
+        TOwn w(named);
+        w.initialize();
+        w.show();
+        w.btnAceptar->setEnabled(enabled);
+        w.txtValor->setFocus();
+        QTest::keyClick(w.txtValor, Qt::Key_Escape);
+        QCOMPARE(w.isClosed(), closed);
+        QCOMPARE(w.isVisible(), !closed);
+    }
+
     // Enter in a field presses no button: only a click does.
     void enterInAFieldPressesNothing()
     {

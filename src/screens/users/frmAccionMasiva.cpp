@@ -79,6 +79,7 @@ TAccionMasiva::TAccionMasiva(QWidget* parent) : Form(parent)
                                   QStringLiteral("cerrar"), {622, 408, 130, 42});
     btnExportarCsv->hide();
     btnExportarExcel->hide();
+    setEscapeButton(btnCancelar);
 
     connect(btnAplicar, &QPushButton::clicked, this, &TAccionMasiva::btnAplicarClick);
     connect(btnCancelar, &QPushButton::clicked, this, &TAccionMasiva::btnCancelarClick);

@@ -86,6 +86,7 @@ TImportarUsuarios::TImportarUsuarios(QWidget* parent) : Form(parent)
                                  QStringLiteral("tacha3"), {443, 506, 114, 38});
     btnSalir = new ImageButton(this, QStringLiteral("btnSalir"), QStringLiteral("Salir"),
                                QStringLiteral("cerrar"), {636, 506, 114, 38});
+    setEscapeButton(btnSalir);
 
     connect(btnArchivo, &QPushButton::clicked, this, &TImportarUsuarios::btnArchivoClick);
     connect(chkActualizar, &QCheckBox::clicked, this, &TImportarUsuarios::chkActualizarClick);
