@@ -26,7 +26,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsa
 # The reliability cases run here for what the sanitizers see in many processes at once; the counts
 # they prove come from scripts/test-reliability.sh, so fewer rounds do.
 export ZV_KILL_ROUNDS="${ZV_KILL_ROUNDS:-10}" ZV_CONCURRENT_SAVES="${ZV_CONCURRENT_SAVES:-100}"
-# The sanitizers slow the tests down several times; the time-outs of the tree allow for it.
+# The sanitizers slow the tests down several times; the time-outs of the tree allow for it, and so does
+# Qt Test's own watchdog (300 s for a whole test function, all its data rows together, unless told).
+export QTEST_FUNCTION_TIMEOUT="${QTEST_FUNCTION_TIMEOUT:-1500000}"
 # The window tests' second run over FreeTDS (tests named *_odbc) would double the longest part of this
 # run for the same code paths; the odbc smoke set stays in.
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" --timeout 1800 -E '_odbc$' "$@"
