@@ -52,10 +52,21 @@ RowArray mdlOperacion::CargarSistemas() const
     return rows(QStringLiteral(" SELECT RTRIM(UPPER(NOMBRE)) FROM SISTEMA "));
 }
 
+QString mdlOperacion::sentenciaEmpleadosTodos(const QString& estatus, qlonglong idEmpresa)
+{
+    return QStringLiteral(" exec usuariosCargaEmpleados '") + Sql::escape(estatus.trimmed()) +
+           QStringLiteral("',") + QString::number(idEmpresa);
+}
+
 RowArray mdlOperacion::usuarioCargaEmpleadosTodos(const QString& estatus, qlonglong idEmpresa) const
 {
-    return rows(QStringLiteral(" exec usuariosCargaEmpleados '") + Sql::escape(estatus.trimmed()) +
-                QStringLiteral("',") + QString::number(idEmpresa));
+    return rows(sentenciaEmpleadosTodos(estatus, idEmpresa));
+}
+
+bool mdlOperacion::usuarioCargaEmpleadosTodos(const QString& estatus, qlonglong idEmpresa,
+                                              const RowSink& sink, bool* cancelado) const
+{
+    return stream(sentenciaEmpleadosTodos(estatus, idEmpresa), sink, cancelado);
 }
 
 namespace {
@@ -172,6 +183,12 @@ bool mdlOperacion::stream(const QString& statement, const RowSink& sink, bool* c
     if (!*cancelado)
         ErrorDisplay::show(error);
     return false;
+}
+
+void mdlOperacion::detenerConsulta()
+{
+    if (DataSource* source = AppData::dataSource())
+        source->cancelRunning();
 }
 
 std::unique_ptr<Query> mdlOperacion::reportePerfilesDeUsuario(const QString& usuario) const

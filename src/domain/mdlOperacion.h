@@ -22,6 +22,9 @@ public:
 
     // Employee portal. Numbers are formatted here, never pasted from what a user typed.
     RowArray usuarioCargaEmpleadosTodos(const QString& estatus, qlonglong idEmpresa) const;
+    // The same rows handed to `sink` as they come, as BitacoraPorFecha below does.
+    bool usuarioCargaEmpleadosTodos(const QString& estatus, qlonglong idEmpresa, const RowSink& sink,
+                                    bool* cancelado) const;
     RowArray usuariosCargaEmpleadosPerfil(qlonglong perfil, qlonglong idEmpresa) const;
     // The same, telling in *ok whether the statement ran (its failure is shown as every query's is).
     RowArray usuariosCargaEmpleadosPerfil(qlonglong perfil, qlonglong idEmpresa, bool* ok) const;
@@ -51,9 +54,12 @@ public:
 
     // The instance of slot "oOperacion".
     static mdlOperacion* instance();
+    // Asks the statement that hands its rows to a sink just now to stop (callable while it runs).
+    static void detenerConsulta();
 
 private:
     RowArray rows(const QString& statement) const;
+    static QString sentenciaEmpleadosTodos(const QString& estatus, qlonglong idEmpresa);
     std::unique_ptr<Query> report(const QString& statement, const QString& process) const;
     bool flag(const QString& statement) const;
     static QString sentenciaEmpleadosPerfil(qlonglong perfil, qlonglong idEmpresa);

@@ -3,17 +3,13 @@
 #include "FiltroReporte.h"
 
 #include "core/Values.h"
-#include "data/DataSource.h"
 #include "data/Query.h"
 #include "domain/AppData.h"
 #include "domain/mdlOperacion.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
-#include "ui/GridFill.h"
+#include "ui/GridLoad.h"
 #include "ui/MessageBox.h"
-#include "ui/StatementProgress.h"
-
-#include <QCloseEvent>
 
 TFiltroBitacoraFecha::TFiltroBitacoraFecha(QWidget* parent) : Form(parent)
 {
@@ -57,7 +53,7 @@ TFiltroBitacoraFecha::TFiltroBitacoraFecha(QWidget* parent) : Form(parent)
                                QStringLiteral("cerrar"), {884, 524, 106, 46});
     btnsalir->setCursorName(QStringLiteral("larrow"));
 
-    m_llenado = new GridFill(arreglo, this);
+    m_carga = new GridLoad(this, arreglo, btnCargar, &mdlOperacion::detenerConsulta);
 
     connect(btnCargar, &QPushButton::clicked, this, &TFiltroBitacoraFecha::btnCargarClick);
     connect(btnGenerar, &QPushButton::clicked, this, &TFiltroBitacoraFecha::btnGenerarClick);
@@ -113,7 +109,7 @@ std::unique_ptr<Query> TFiltroBitacoraFecha::consulta(bool* consultada)
 
 bool TFiltroBitacoraFecha::cargando() const
 {
-    return m_llenado->isActive();
+    return m_carga->isLoading();
 }
 
 // The rows go on the grid as they arrive while the window keeps answering: "Cargar" becomes
@@ -121,7 +117,7 @@ bool TFiltroBitacoraFecha::cargando() const
 void TFiltroBitacoraFecha::btnCargarClick()
 {
     if (cargando()) {
-        detener(false);
+        m_carga->stop();
         return;
     }
     qlonglong empresa = 0;
@@ -130,55 +126,16 @@ void TFiltroBitacoraFecha::btnCargarClick()
     mdlOperacion* op = mdlOperacion::instance();
     if (!op)
         return;
-    m_detenida = false;
-    m_salirAlTerminar = false;
-    m_imprimirAlTerminar = false;
-    m_llenado->begin();
-    btnCargar->setText(QStringLiteral("Detener"));
-    bool cancelada = false;
-    {
-        const StatementProgress::Answering answering;
-        op->BitacoraPorFecha(empresa, Values::dateYmd(dtpDe->date()), Values::dateYmd(dtpA->date()),
-                             m_llenado->sink(), &cancelada);
-    }
-    m_llenado->end();
-    btnCargar->setText(QStringLiteral("Cargar"));
-    if (m_salirAlTerminar) {
-        close();
-        return;
-    }
-    // Stopped by the person: the rows that came stay, and the query did not end.
-    if (!(cancelada && m_detenida))
-        MessageBox::information(QStringLiteral("Consulta terminada"));
-    if (std::exchange(m_imprimirAlTerminar, false))
-        btnGenerarClick();
-}
-
-void TFiltroBitacoraFecha::detener(bool salir)
-{
-    m_detenida = true;
-    m_salirAlTerminar = m_salirAlTerminar || salir;
-    if (DataSource* source = AppData::dataSource())
-        source->cancelRunning();
-}
-
-void TFiltroBitacoraFecha::closeEvent(QCloseEvent* event)
-{
-    // The statement still runs for this window: it stops first, and the window closes once it has.
-    if (cargando()) {
-        event->ignore();
-        detener(true);
-        return;
-    }
-    Form::closeEvent(event);
+    const QString de = Values::dateYmd(dtpDe->date());
+    const QString a = Values::dateYmd(dtpA->date());
+    m_carga->run(
+        [&](const RowSink& sink, bool* cancelada) { op->BitacoraPorFecha(empresa, de, a, sink, cancelada); });
 }
 
 void TFiltroBitacoraFecha::btnGenerarClick()
 {
-    if (cargando()) {
-        m_imprimirAlTerminar = true;
+    if (m_carga->deferWhileLoading([this] { btnGenerarClick(); }))
         return;
-    }
     bool consultada = false;
     std::unique_ptr<Query> q = consulta(&consultada);
     if (!consultada)
@@ -204,9 +161,5 @@ QString TFiltroBitacoraFecha::filtros() const
 
 void TFiltroBitacoraFecha::btnsalirClick()
 {
-    if (cargando()) {
-        detener(true);
-        return;
-    }
     close();
 }

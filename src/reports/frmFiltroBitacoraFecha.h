@@ -5,7 +5,7 @@
 #include <memory>
 
 class ArrayGrid;
-class GridFill;
+class GridLoad;
 class clsUsuario;
 class DatePicker;
 class GroupBox;
@@ -57,7 +57,6 @@ public slots:
 
 protected:
     void FormInitialize() override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The company the filters choose (0: all); false when it cannot be worked out (the reason shown).
@@ -65,13 +64,8 @@ private:
     // The rows the filters choose; none when a filter cannot be worked out (the reason was shown) or
     // nothing matches (`consultada` then true).
     std::unique_ptr<Query> consulta(bool* consultada);
-    // Stops the rows arriving; with `salir` the window then closes.
-    void detener(bool salir);
 
-    GridFill* m_llenado;
-    bool m_detenida = false;           // "Detener" pressed during this load
-    bool m_salirAlTerminar = false;    // "Salir" pressed during this load
-    bool m_imprimirAlTerminar = false; // "Imprimir" pressed during this load
+    GridLoad* m_carga;
     // The filters as the printed report names them.
     QString filtros() const;
 };

@@ -3,19 +3,13 @@
 #include "FiltroReporte.h"
 
 #include "core/Values.h"
-#include "data/DataSource.h"
 #include "data/Query.h"
 #include "domain/AppData.h"
 #include "domain/mdlOperacion.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
-#include "ui/GridFill.h"
+#include "ui/GridLoad.h"
 #include "ui/MessageBox.h"
-#include "ui/StatementProgress.h"
-
-#include <QCloseEvent>
-
-#include <utility>
 
 namespace {
 
@@ -94,7 +88,8 @@ TFiltroBitacoraUsuario::TFiltroBitacoraUsuario(QWidget* parent) : Form(parent)
                                QStringLiteral("cerrar"), {888, 568, 102, 50});
     btnsalir->setCursorName(QStringLiteral("larrow"));
 
-    m_llenado = new GridFill(arreglo, this);
+    m_carga = new GridLoad(this, arreglo, btnConsultar, &mdlOperacion::detenerConsulta);
+    m_carga->setKeepUntilRows(true);
 
     // Either radio button of the pair changes the state of "Por sistema seleccionado".
     connect(optSistema, &QRadioButton::clicked, this, &TFiltroBitacoraUsuario::ptSistemaChange);
@@ -196,7 +191,7 @@ std::unique_ptr<Query> TFiltroBitacoraUsuario::consulta(bool* consultada)
 
 bool TFiltroBitacoraUsuario::cargando() const
 {
-    return m_llenado->isActive();
+    return m_carga->isLoading();
 }
 
 // The rows go on the grid as they arrive while the window keeps answering: "Consultar" becomes
@@ -205,7 +200,7 @@ bool TFiltroBitacoraUsuario::cargando() const
 void TFiltroBitacoraUsuario::btnConsultarClick()
 {
     if (cargando()) {
-        detener(false);
+        m_carga->stop();
         return;
     }
     QString usuario;
@@ -215,55 +210,18 @@ void TFiltroBitacoraUsuario::btnConsultarClick()
     mdlOperacion* op = mdlOperacion::instance();
     if (!op)
         return;
-    m_detenida = false;
-    m_salirAlTerminar = false;
-    m_generarAlTerminar = false;
-    m_llenado->begin(true);
-    btnConsultar->setText(QStringLiteral("Detener"));
-    bool cancelada = false;
-    {
-        const StatementProgress::Answering answering;
-        op->BitacoraPorUsuario(usuario, sistema, funcion(), Values::dateYmd(dtpDe->date()),
-                               Values::dateYmd(dtpA->date()), m_llenado->sink(), &cancelada);
-    }
-    m_llenado->end();
-    btnConsultar->setText(QStringLiteral("Consultar"));
-    if (m_salirAlTerminar) {
-        close();
-        return;
-    }
-    // Stopped by the person: the rows that came stay, and the query did not end.
-    if (!(cancelada && m_detenida))
-        MessageBox::information(QStringLiteral("Consulta terminada"));
-    if (std::exchange(m_generarAlTerminar, false))
-        btnGenerarClick();
-}
-
-void TFiltroBitacoraUsuario::detener(bool salir)
-{
-    m_detenida = true;
-    m_salirAlTerminar = m_salirAlTerminar || salir;
-    if (DataSource* source = AppData::dataSource())
-        source->cancelRunning();
-}
-
-void TFiltroBitacoraUsuario::closeEvent(QCloseEvent* event)
-{
-    // The query still runs for this window: it stops first, and the window closes once it has.
-    if (cargando()) {
-        event->ignore();
-        detener(true);
-        return;
-    }
-    Form::closeEvent(event);
+    const QString f = funcion();
+    const QString de = Values::dateYmd(dtpDe->date());
+    const QString a = Values::dateYmd(dtpA->date());
+    m_carga->run([&](const RowSink& sink, bool* cancelada) {
+        op->BitacoraPorUsuario(usuario, sistema, f, de, a, sink, cancelada);
+    });
 }
 
 void TFiltroBitacoraUsuario::btnGenerarClick()
 {
-    if (cargando()) {
-        m_generarAlTerminar = true;
+    if (m_carga->deferWhileLoading([this] { btnGenerarClick(); }))
         return;
-    }
     bool consultada = false;
     std::unique_ptr<Query> q = consulta(&consultada);
     if (!consultada)

@@ -5,7 +5,7 @@
 #include <memory>
 
 class ArrayGrid;
-class GridFill;
+class GridLoad;
 class clsUsuario;
 class ComboBox;
 class DatePicker;
@@ -69,14 +69,11 @@ public slots:
 
 protected:
     void FormInitialize() override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The user and the system the filters choose ("TODOS": all); false when one cannot be worked
     // out (the reason shown).
     bool elegidos(QString* usuario, QString* sistema);
-    // Stops the rows arriving; with `salir` the window then closes.
-    void detener(bool salir);
     // The rows the filters choose; none when a filter cannot be worked out (the reason was shown) or
     // nothing matches (`consultada` then true).
     std::unique_ptr<Query> consulta(bool* consultada);
@@ -84,8 +81,5 @@ private:
     QString filtros() const;
 
     bool m_porSistema = false; // "Por sistema seleccionado" as the function group last followed it
-    GridFill* m_llenado;
-    bool m_detenida = false;          // "Detener" pressed during this query
-    bool m_salirAlTerminar = false;   // "Salir" pressed during this query
-    bool m_generarAlTerminar = false; // "Generar" pressed during this query
+    GridLoad* m_carga;
 };

@@ -9,6 +9,7 @@
 #include "ui/WindowOpener.h"
 
 #include "reports/ReportCheck.h"
+#include "support/HeldEngine.h"
 #include "support/WindowTests.h"
 
 #include <QHeaderView>
@@ -17,93 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include <condition_variable>
-#include <mutex>
-
 namespace {
-
-// Hands a listing's rows over and then holds the statement open, as a long one stays open while its
-// rows arrive, until the test lets it end or it is cancelled. Other statements run as they come.
-class HeldEngine : public Engine
-{
-public:
-    explicit HeldEngine(std::unique_ptr<Engine> inner) : m_inner(std::move(inner)) {}
-
-    bool open(DbError* error) override { return m_inner->open(error); }
-    void close() override { m_inner->close(); }
-    bool isOpen() const override { return m_inner->isOpen(); }
-    bool run(const QString& statement, ResultSet* result, DbError* error) override
-    {
-        return m_inner->run(statement, result, error);
-    }
-    bool stream(const QString& statement, const RowSink& sink, DbError* error) override
-    {
-        if (!m_inner->stream(statement, sink, error))
-            return false;
-        std::unique_lock lock(m_mutex);
-        m_ended.wait(lock, [this] { return m_release || m_cancel; });
-        const bool cancelled = std::exchange(m_cancel, false);
-        m_release = false;
-        if (cancelled)
-            *error = {QStringLiteral("cancelled by the test's engine"), 0};
-        return !cancelled;
-    }
-    void cancel() override
-    {
-        const std::lock_guard lock(m_mutex);
-        m_cancel = true;
-        m_ended.notify_all();
-    }
-    void rollbackAfterCancel() override {}
-    void release()
-    {
-        const std::lock_guard lock(m_mutex);
-        m_release = true;
-        m_ended.notify_all();
-    }
-
-private:
-    std::unique_ptr<Engine> m_inner;
-    std::mutex m_mutex;
-    std::condition_variable m_ended;
-    bool m_release = false;
-    bool m_cancel = false;
-};
-
-// Runs `act` once the grid shows its first rows (or `arrived` says the new rows came), from the
-// window's event loop as a person's click would come; a load that never shows rows before its end is
-// let go after two seconds.
-class OnFirstRows : public QObject
-{
-public:
-    OnFirstRows(const ArrayGrid* grid, HeldEngine* engine, std::function<void()> act,
-                std::function<bool()> arrived = {})
-        : m_grid(grid), m_engine(engine), m_act(std::move(act)), m_arrived(std::move(arrived))
-    {
-        m_poll.setInterval(5);
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            if (m_arrived ? m_arrived() : m_grid->array().count() > 0) {
-                m_poll.stop();
-                acted = true;
-                m_act();
-            } else if (m_clock.elapsed() > 2000) {
-                m_poll.stop();
-                m_engine->release();
-            }
-        });
-        m_clock.start();
-        m_poll.start();
-    }
-    bool acted = false;
-
-private:
-    const ArrayGrid* m_grid;
-    HeldEngine* m_engine;
-    std::function<void()> m_act;
-    std::function<bool()> m_arrived;
-    QTimer m_poll;
-    QElapsedTimer m_clock;
-};
 
 void selectRow(ArrayGrid* g, const QString& key)
 {
