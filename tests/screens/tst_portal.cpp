@@ -8,10 +8,15 @@
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
+#include "ui/StatementProgress.h"
 #include "ui/WindowOpener.h"
 
+#include "support/HeldEngine.h"
 #include "support/WindowTests.h"
 
+#include <QHeaderView>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -101,6 +106,45 @@ class TestPortal : public QObject
         w.btnCargaEmpleado->click();
         QCOMPARE(texts(MessageBox::takeShown()), QStringList{"Consulta terminada"});
         s->log.take();
+    }
+    // "Cargar Empleados"'s statement held open after its first rows, the window waiting for it
+    // as it waits in the program; 1,200 more employees of company 2 make many more rows to come.
+    HeldEngine* holdCandidates()
+    {
+        for (int desde = 1000; desde < 2200; desde += 100) {
+            QStringList filas;
+            for (int c = desde; c < desde + 100; ++c)
+                filas << QStringLiteral("(2, %1, 'EMPLEADO %1', 'A')").arg(c);
+            if (!s->exec(QStringLiteral("insert into empleados (empresa, codigo, nombre, estatus) values ") +
+                         filas.join(QLatin1Char(','))))
+                return nullptr;
+        }
+        std::unique_ptr<Engine> inner;
+        if (OverDriver::active())
+            inner = OverDriver::engine(SuiteFixture::kDatabase);
+        else
+            inner = std::make_unique<EmbeddedEngine>(s->fx.folder(), SuiteFixture::kDatabase);
+        auto engine =
+            std::make_unique<HeldEngine>(std::make_unique<ObservedEngine>(std::move(inner), &s->log), true);
+        HeldEngine* held = engine.get();
+        s->publish()->useEngine(std::move(engine));
+        s->publish()->setConnected(true);
+        return held;
+    }
+    static constexpr int kHeldCandidates = 1208;
+    // The buttons and filters that would act on candidates not all there yet, or reload the assigned grid.
+    static QList<QWidget*> heldControls(TPortalTrabajador& w)
+    {
+        return {w.btnBuscaPerfil,  w.comboEstatus, w.chkFiltrarPorEmpresa,    w.btnBuscaEmpresa, w.btnAgregar,
+                w.btnAgregarTodos, w.btnTodos,     w.btnEliminarSeleccionado, w.btnEliminarTodos};
+    }
+    static QString enabledOnes(TPortalTrabajador& w)
+    {
+        QStringList out;
+        for (QWidget* c : heldControls(w))
+            if (c->isEnabled())
+                out << c->objectName();
+        return out.join(QLatin1Char(' '));
     }
     QStringList stored(qlonglong profile)
     {
@@ -519,6 +563,113 @@ private slots:
         s->log.failWhen = nullptr;
         QVERIFY(MessageBox::shown().isEmpty());
         QCOMPARE(w->arrayRegistrados->array().count(), 0);
+    }
+
+    // While the candidates arrive the window answers: the first rows show before the statement ends,
+    // "Cargar Empleados" reads "Detener", and whatever would act on the candidates or the assigned grid
+    // is disabled (a click there assigns nothing). Let to end: every row, the filter typed before applied,
+    // the assigned grid, "Consulta terminada". "Detener": the rows that came stay, whole and filtered,
+    // the assigned grid is read, no message. "Salir" or the close box: the window closes, nothing more
+    // is sent or stored.
+    void candidatesArriveWhileTheWindowAnswers_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("let end") << "end" << false << QStringList{"Consulta terminada"};
+        QTest::newRow("Detener") << "Detener" << false << QStringList{};
+        QTest::newRow("Salir") << "Salir" << true << QStringList{};
+        QTest::newRow("close box") << "frame" << true << QStringList{};
+    }
+    void candidatesArriveWhileTheWindowAnswers()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, closes);
+        QFETCH(QStringList, messages);
+        QVERIFY(op->AsignarPerfilEmpleado(portal, 1, 2));
+        StatementProgress::install();
+        const auto uninstall = qScopeGuard([] { StatementProgress::uninstall(); });
+        HeldEngine* held = holdCandidates();
+        QVERIFY(held);
+        auto w = open();
+        QVERIFY(w);
+        choose(*w, portal);
+        w->arrayTrabajadores->setFilterText(3, QStringLiteral("garcia"));
+        const QString allEnabled = enabledOnes(*w);
+        s->log.take();
+        QStringList during;
+        int rowsDuring = 0;
+        OnFirstRows onRows(w->arrayTrabajadores, held, [&] {
+            rowsDuring = w->arrayTrabajadores->array().count();
+            during << w->btnCargaEmpleado->text() << enabledOnes(*w)
+                   << (w->arrayTrabajadores->horizontalHeader()->isEnabled() ? "header answers"
+                                                                             : "header waits")
+                   << QString::number(w->arrayRegistrados->array().count());
+            w->btnTodos->click();
+            w->btnAgregarTodos->click();
+            during << s->log.statements;
+            if (action == QLatin1String("Detener"))
+                w->btnCargaEmpleado->click();
+            else if (action == QLatin1String("Salir"))
+                w->btnExit->click();
+            else if (action == QLatin1String("frame"))
+                w->close();
+            else
+                held->release();
+        });
+        w->btnCargaEmpleado->click();
+        QVERIFY(onRows.acted);
+        const QString candidates = QStringLiteral(" exec usuariosCargaEmpleados '0',0");
+        QCOMPARE(during, (QStringList{"Detener", "", "header waits", "0", candidates}));
+        QVERIFY(rowsDuring > 0);
+        QVERIFY(rowsDuring < kHeldCandidates); // the first rows alone
+        QCOMPARE(w->isClosed(), closes);
+        QCOMPARE(texts(MessageBox::takeShown()), messages);
+        QCOMPARE(stored(portal), QStringList{"1/2"});
+        const QString assigned =
+            QStringLiteral(" exec usuariosEmpleadosAsignadosAPerfil %1,0").arg(Values::picture8(portal));
+        QCOMPARE(s->log.take(), closes ? QStringList{candidates} : (QStringList{candidates, assigned}));
+        if (closes)
+            return;
+        QCOMPARE(w->btnCargaEmpleado->text(), QStringLiteral("Cargar Empleados"));
+        QCOMPARE(enabledOnes(*w), allEnabled);
+        QVERIFY(!w->arrayTrabajadores->isFilling());
+        QVERIFY(w->arrayTrabajadores->horizontalHeader()->isEnabled());
+        const int rows = w->arrayTrabajadores->array().count();
+        if (action == QLatin1String("end"))
+            QCOMPARE(rows, kHeldCandidates);
+        else
+            QCOMPARE(rows, rowsDuring);                  // no row came after "Detener"
+        QCOMPARE(w->arrayTrabajadores->shownCount(), 4); // the filter, on the rows that came
+        QCOMPARE(shown(w->arrayRegistrados), QStringList{"1/2"});
+    }
+
+    // A load after a stopped one is whole: every candidate once, none left of the first.
+    void loadAfterAStoppedOneIsWhole()
+    {
+        StatementProgress::install();
+        const auto uninstall = qScopeGuard([] { StatementProgress::uninstall(); });
+        HeldEngine* held = holdCandidates();
+        QVERIFY(held);
+        auto w = open();
+        QVERIFY(w);
+        choose(*w, portal);
+        {
+            OnFirstRows onRows(w->arrayTrabajadores, held, [&] { w->btnCargaEmpleado->click(); });
+            w->btnCargaEmpleado->click();
+            QVERIFY(onRows.acted);
+        }
+        QVERIFY(MessageBox::takeShown().isEmpty());
+        QVERIFY(w->arrayTrabajadores->array().count() < kHeldCandidates);
+        OnFirstRows onRows(w->arrayTrabajadores, held, [&] { held->release(); });
+        w->btnCargaEmpleado->click();
+        QVERIFY(onRows.acted);
+        QCOMPARE(texts(MessageBox::takeShown()), QStringList{"Consulta terminada"});
+        const QStringList keys = shown(w->arrayTrabajadores);
+        QCOMPARE(keys.size(), kHeldCandidates);
+        QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), kHeldCandidates);
+        QVERIFY(keys.contains(QStringLiteral("2/2199")));
+        QCOMPARE(w->btnCargaEmpleado->text(), QStringLiteral("Cargar Empleados"));
     }
 
     void mainWindowOpensThePortal()

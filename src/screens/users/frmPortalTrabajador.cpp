@@ -7,6 +7,7 @@
 #include "screens/pickers/frmBusEmpresas.h"
 #include "ui/ArrayGrid.h"
 #include "ui/Controls.h"
+#include "ui/GridLoad.h"
 #include "ui/MessageBox.h"
 #include "ui/StatementProgress.h"
 #include "ui/WindowOpener.h"
@@ -138,6 +139,11 @@ TPortalTrabajador::TPortalTrabajador(QWidget* parent) : Form(parent)
     btnExit = new ImageButton(this, QStringLiteral("btnExit"), QStringLiteral("Salir"),
                               QStringLiteral("cerrar"), {892, 540, 154, 39});
 
+    m_carga = new GridLoad(this, arrayTrabajadores, btnCargaEmpleado, &mdlOperacion::detenerConsulta);
+    // Each of these would act on candidates not all there yet, or load the assigned grid beside a load.
+    m_carga->setHeld({btnBuscaPerfil, comboEstatus, chkFiltrarPorEmpresa, btnBuscaEmpresa, btnAgregar,
+                      btnAgregarTodos, btnTodos, btnEliminarSeleccionado, btnEliminarTodos});
+
     connect(btnBuscaPerfil, &QPushButton::clicked, this, &TPortalTrabajador::btnBuscaPerfilClick);
     connect(chkFiltrarPorEmpresa, &QCheckBox::clicked, this, &TPortalTrabajador::chkFiltrarPorEmpresaChange);
     connect(btnBuscaEmpresa, &QPushButton::clicked, this, &TPortalTrabajador::btnBuscaEmpresaClick);
@@ -173,10 +179,22 @@ bool TPortalTrabajador::Valida()
     return true;
 }
 
+bool TPortalTrabajador::cargando() const
+{
+    return m_carga->isLoading();
+}
+
 void TPortalTrabajador::CargarEmpleadosSinAsignar(const QString& estatus, qlonglong idEmpresa)
 {
-    arrayTrabajadores->SetArray(operacion()->usuarioCargaEmpleadosTodos(estatus, idEmpresa));
-    CargarRegistrados(idEmpresa);
+    mdlOperacion* op = operacion();
+    if (!op)
+        return;
+    // The assigned grid follows even a stopped load: it shows what the profile holds, whole.
+    m_carga->run(
+        [&](const RowSink& sink, bool* cancelado) {
+            op->usuarioCargaEmpleadosTodos(estatus, idEmpresa, sink, cancelado);
+        },
+        [&] { CargarRegistrados(idEmpresa); });
 }
 
 void TPortalTrabajador::CargarRegistrados(qlonglong idEmpresa)
@@ -239,16 +257,27 @@ void TPortalTrabajador::btnBuscaEmpresaClick()
     txtNombreEmpresa->setToolTip(txtNombreEmpresa->text());
 }
 
+// The candidates go on the grid as they arrive while the window keeps answering: "Cargar Empleados"
+// becomes "Detener", "Salir" stops the load and closes, and what would act on the candidates or the
+// assigned grid waits disabled until the last row is in.
 void TPortalTrabajador::btnCargaEmpleadosClick()
 {
-    arrayTrabajadores->SetArray(RowArray());
+    if (cargando()) {
+        m_carga->stop();
+        return;
+    }
     arrayRegistrados->SetArray(RowArray());
+    // Refused: both grids empty, as a load leaves them before its rows come.
+    const auto rehusa = [this](const QString& texto) {
+        arrayTrabajadores->SetArray(RowArray());
+        MessageBox::information(texto);
+    };
     if (txtIdPerfil->text().trimmed().isEmpty()) {
-        MessageBox::information(QStringLiteral("Debe indicar un perfil para consultar"));
+        rehusa(QStringLiteral("Debe indicar un perfil para consultar"));
         return;
     }
     if (chkFiltrarPorEmpresa->isChecked() && txtIdEmpresa->text().trimmed().isEmpty()) {
-        MessageBox::information(QStringLiteral("Seleccione una empresa."));
+        rehusa(QStringLiteral("Seleccione una empresa."));
         return;
     }
     QString estatus = QStringLiteral("0");
@@ -256,10 +285,7 @@ void TPortalTrabajador::btnCargaEmpleadosClick()
         estatus = QStringLiteral("1");
     else if (comboEstatus->currentText() == QLatin1String("Bajas"))
         estatus = QStringLiteral("2");
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     CargarEmpleadosSinAsignar(estatus, empresa());
-    QApplication::restoreOverrideCursor();
-    MessageBox::information(QStringLiteral("Consulta terminada"));
 }
 
 void TPortalTrabajador::btnAgregarClick()

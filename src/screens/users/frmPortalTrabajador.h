@@ -9,6 +9,7 @@ class CheckBox;
 class clsUsuario;
 class ComboBox;
 class EditField;
+class GridLoad;
 class GroupBox;
 class ImageButton;
 class Label;
@@ -53,6 +54,7 @@ public:
     ImageButton* btnExit;
 
     bool Valida();
+    // Fills the candidate grid as its rows arrive, then the assigned grid; "Consulta terminada" after.
     void CargarEmpleadosSinAsignar(const QString& estatus, qlonglong idEmpresa);
     void CargarRegistrados(qlonglong empresa);
     // Assigns the employee of that row of the candidate grid (1-based) and shows the assigned grid anew.
@@ -74,6 +76,9 @@ public slots:
     void btnEliminarTodosClick();
     void btnSalirClick();
 
+    // Candidates are arriving on the grid just now ("Cargar Empleados" reads "Detener").
+    bool cargando() const;
+
 protected:
     void FormInitialize() override {}
 
@@ -82,4 +87,6 @@ private:
     void recargaRegistrados();
     // Assigns the rows in order; a long run shows its progress and may be stopped between rows.
     void asignaFilas(const QList<int>& rows);
+
+    GridLoad* m_carga;
 };
