@@ -1,6 +1,8 @@
-// The employee portal window on a large database: "Cargar Empleados" for every company, then "Agregar
-// Selección" of the rows a name filter leaves, against the same assignments sent one by one in a plain
-// loop without a window.
+// The employee portal window on a large database: "Cargar Empleados" for every company, the statement
+// on a worker as in the program (when the first rows showed, when the last was in, and the longest the
+// window went without answering meanwhile), then "Agregar Selección" of the rows a name filter leaves,
+// against the same assignments sent one by one in a plain loop without a window. Lines
+// "figure<TAB>name<TAB>value<TAB>unit" carry the load's figures for bench/run.sh.
 //   build/zeviroveraze --demo /tmp/scale --employees 200000
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_portal /tmp/scale [rows wanted, 5000]
 // Works on a profile of its own, removed at the end.
@@ -16,17 +18,43 @@
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "ui/RowFilterProxy.h"
+#include "ui/StatementProgress.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTextStream>
+#include <QTimer>
+
+#include <ctime>
 
 namespace {
 
 double ms(const QElapsedTimer& t)
 {
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Processor time of the process so far, in ms: on a shared machine it says more than the wall clock.
+double cpuMs()
+{
+    return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
+}
+
+// The machine's load average over the last minute, as /proc/loadavg gives it.
+double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return f.readAll().split(' ').value(0).toDouble();
+}
+
+// One figure a line, for bench/run.sh to read: name, value, unit, tab-separated.
+void figure(QTextStream& out, const char* name, double value, const char* unit)
+{
+    out << "figure\t" << name << '\t' << QString::number(value, 'f', 1) << '\t' << unit << '\n';
 }
 
 } // namespace
@@ -61,10 +89,35 @@ int main(int argc, char** argv)
     w.txtIdPerfil->setText(Values::picture8(perfil));
     app.processEvents();
 
+    // The load as in the program: the statement on a worker while the window answers. A timer of the
+    // window's thread sees the first rows and how long the window goes between two of its ticks.
+    StatementProgress::install();
     QElapsedTimer t;
+    double primeras = -1;
+    double ultimoTick = 0;
+    double mayorEspera = 0;
+    QTimer vigia;
+    vigia.setInterval(1);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        const double ahora = ms(t);
+        mayorEspera = qMax(mayorEspera, ahora - ultimoTick);
+        ultimoTick = ahora;
+        if (primeras < 0 && w.arrayTrabajadores->array().count() > 0) {
+            w.arrayTrabajadores->repaint();
+            primeras = ms(t);
+        }
+    });
+    const double c0 = cpuMs();
     t.start();
+    vigia.start();
     w.btnCargaEmpleado->click();
+    vigia.stop();
+    w.arrayTrabajadores->repaint();
     const double carga = ms(t);
+    const double cargaCpu = cpuMs() - c0;
+    // From the last tick to the end (the rows sorted and filtered, the assigned grid read) counts too.
+    mayorEspera = qMax(mayorEspera, carga - ultimoTick);
+    StatementProgress::uninstall(); // the assignments below are compared with a loop on this thread
     const int candidatos = w.arrayTrabajadores->array().count();
 
     // The name filter (alone or with a company) whose rows come nearest the number wanted.
@@ -123,8 +176,9 @@ int main(int argc, char** argv)
     op.EliminarTodosEmpleadoPerfil(perfil);
     source.Execute(QStringLiteral("delete from perfiles where idPerfil=%1").arg(perfil));
 
-    out << "Cargar Empleados (all companies): " << candidatos << " candidates in " << qRound(carga)
-        << " ms\n";
+    out << "Cargar Empleados (all companies): " << candidatos << " candidates; first rows shown "
+        << qRound(primeras) << " ms, all in " << qRound(carga) << " ms (cpu " << qRound(cargaCpu)
+        << "); the window's longest wait between two answers " << qRound(mayorEspera) << " ms\n";
     out << "filter: name \"" << filtro << "\", company \"" << filtroEmpresa << "\" leaves " << filas.size()
         << " rows\n";
     out << "Agregar Selección: " << guardadasVentana << " stored in " << qRound(ventana) << " ms\n";
@@ -132,5 +186,10 @@ int main(int argc, char** argv)
     out << "plain loop of AsignarPerfilEmpleado: " << guardadasBucle << " stored in " << qRound(bucle1)
         << " ms before, " << qRound(bucle2) << " ms after\n";
     out << "ratio window / loop: " << QString::number(ventana / bucleMedio, 'f', 2) << "\n";
+    figure(out, "portal_load_first_rows", primeras, "ms");
+    figure(out, "portal_load_wall", carga, "ms");
+    figure(out, "portal_load_cpu", cargaCpu, "ms");
+    figure(out, "portal_load_longest_unanswered", mayorEspera, "ms");
+    figure(out, "load_average", loadAverage(), "");
     return !filas.isEmpty() && guardadasVentana == filas.size() && guardadasBucle == filas.size() ? 0 : 1;
 }
