@@ -1,7 +1,7 @@
 // The employee portal window on a large database: "Cargar Empleados" for every company, the statement
-// on a worker as in the program (when the first rows showed, when the last was in, and the longest the
-// window went without answering meanwhile), then "Agregar Selección" of the rows a name filter leaves,
-// against the same assignments sent one by one in a plain loop without a window. Lines
+// on a worker as in the program (when the first rows showed, when the last was in, and the longest gap
+// between two ticks of a timer on the window's thread meanwhile), then "Agregar Selección" of the rows a name
+// filter leaves, against the same assignments sent one by one in a plain loop without a window. Lines
 // "figure<TAB>name<TAB>value<TAB>unit" carry the load's figures for bench/run.sh.
 //   build/zeviroveraze --demo /tmp/scale --employees 200000
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_portal /tmp/scale [rows wanted, 5000]
@@ -178,7 +178,8 @@ int main(int argc, char** argv)
 
     out << "Cargar Empleados (all companies): " << candidatos << " candidates; first rows shown "
         << qRound(primeras) << " ms, all in " << qRound(carga) << " ms (cpu " << qRound(cargaCpu)
-        << "); the window's longest wait between two answers " << qRound(mayorEspera) << " ms\n";
+        << "); longest gap between two ticks of a timer on the window's thread " << qRound(mayorEspera)
+        << " ms\n";
     out << "filter: name \"" << filtro << "\", company \"" << filtroEmpresa << "\" leaves " << filas.size()
         << " rows\n";
     out << "Agregar Selección: " << guardadasVentana << " stored in " << qRound(ventana) << " ms\n";
@@ -189,7 +190,7 @@ int main(int argc, char** argv)
     figure(out, "portal_load_first_rows", primeras, "ms");
     figure(out, "portal_load_wall", carga, "ms");
     figure(out, "portal_load_cpu", cargaCpu, "ms");
-    figure(out, "portal_load_longest_unanswered", mayorEspera, "ms");
+    figure(out, "portal_load_longest_tick_gap", mayorEspera, "ms");
     figure(out, "load_average", loadAverage(), "");
     return !filas.isEmpty() && guardadasVentana == filas.size() && guardadasBucle == filas.size() ? 0 : 1;
 }
