@@ -180,7 +180,6 @@ struct Column
         }
         char length[10];
         const int used = lengthPrefix(chars, length);
-        texts.reserve(texts.size() + size_t(used + chars));
         put(texts, length, size_t(used));
         for (qsizetype i = 0; i < n;) {
             const uchar c = uchar(text[i]);
