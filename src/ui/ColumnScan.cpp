@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -450,57 +451,93 @@ public:
     // The keys' numbers in key order, equal keys in the order of their numbers.
     std::vector<quint32> order() const
     {
-        struct Item
-        {
-            quint64 first;
-            quint64 second;
-            quint32 id;
-        };
-        std::vector<Item> items(size());
-        for (size_t i = 0; i < items.size(); ++i)
-            items[i].id = quint32(i);
-        // Sixteen bytes at a time; a run that ties on them and goes on is ordered by the next sixteen.
-        struct Range
-        {
-            size_t from, to, depth;
-        };
-        std::vector<Range> todo{{0, items.size(), 0}};
+        std::vector<quint32> ids(size());
+        std::iota(ids.begin(), ids.end(), 0u);
+        std::vector<quint32> spare(ids.size());
+        std::vector<uchar> digits;
+        std::vector<Item> items;
+        std::vector<Range> todo{{0, ids.size(), 0}};
         while (!todo.empty()) {
             const Range r = todo.back();
             todo.pop_back();
-            Item* const first = items.data() + r.from;
-            Item* const last = items.data() + r.to;
-            for (Item* it = first; it != last; ++it) {
-                it->first = prefix(it->id, r.depth);
-                it->second = prefix(it->id, r.depth + 8);
+            const size_t n = r.to - r.from;
+            if (n <= 2048) {
+                sortRange(ids, r, items, todo);
+                continue;
             }
-            std::sort(first, last, [](const Item& a, const Item& b) {
-                if (a.first != b.first)
-                    return a.first < b.first;
-                if (a.second != b.second)
-                    return a.second < b.second;
-                return a.id < b.id;
-            });
-            for (size_t from = r.from; from < r.to;) {
-                size_t to = from + 1;
-                bool goesOn = length(items[from].id) > r.depth + 16;
-                while (to < r.to && items[to].first == items[from].first &&
-                       items[to].second == items[from].second) {
-                    goesOn = goesOn || length(items[to].id) > r.depth + 16;
-                    ++to;
-                }
-                if (to - from > 1 && goesOn)
-                    todo.push_back({from, to, r.depth + 16});
-                from = to;
+            // A large range is split by one byte, its ids moved stably: each part keeps them ascending
+            // (equal keys in order), and the next pass reads their keys front to back.
+            std::array<size_t, 257> at{};
+            digits.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                const size_t id = ids[r.from + i];
+                const size_t from = start(id) + r.depth;
+                digits[i] = from < m_end[id] ? m_bytes[from] : 0;
+                ++at[size_t(digits[i]) + 1];
             }
+            if (std::find(at.begin() + 1, at.end(), n) != at.end()) {
+                // One byte for them all (a long common start): sixteen bytes a pass go further.
+                sortRange(ids, r, items, todo);
+                continue;
+            }
+            std::partial_sum(at.begin(), at.end(), at.begin());
+            for (int b = 1; b < 256; ++b)
+                if (at[size_t(b) + 1] - at[size_t(b)] > 1)
+                    todo.push_back({r.from + at[size_t(b)], r.from + at[size_t(b) + 1], r.depth + 1});
+            // Part 0: the keys that end here, all equal.
+            for (size_t i = 0; i < n; ++i)
+                spare[r.from + at[digits[i]]++] = ids[r.from + i];
+            std::copy(spare.begin() + qsizetype(r.from), spare.begin() + qsizetype(r.to),
+                      ids.begin() + qsizetype(r.from));
         }
-        std::vector<quint32> ids(items.size());
-        for (size_t i = 0; i < items.size(); ++i)
-            ids[i] = items[i].id;
         return ids;
     }
 
 private:
+    struct Range
+    {
+        size_t from, to, depth;
+    };
+    struct Item
+    {
+        quint64 first;
+        quint64 second;
+        quint32 id;
+    };
+
+    // Orders a range by sixteen bytes from its depth at once; a run that ties on them and goes on is
+    // left to be ordered by the next sixteen.
+    void sortRange(std::vector<quint32>& ids, const Range& r, std::vector<Item>& items,
+                   std::vector<Range>& todo) const
+    {
+        items.resize(r.to - r.from);
+        for (size_t i = 0; i < items.size(); ++i) {
+            const quint32 id = ids[r.from + i];
+            items[i] = {prefix(id, r.depth), prefix(id, r.depth + 8), id};
+        }
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+            if (a.first != b.first)
+                return a.first < b.first;
+            if (a.second != b.second)
+                return a.second < b.second;
+            return a.id < b.id;
+        });
+        for (size_t from = 0; from < items.size();) {
+            size_t to = from + 1;
+            bool goesOn = length(items[from].id) > r.depth + 16;
+            while (to < items.size() && items[to].first == items[from].first &&
+                   items[to].second == items[from].second) {
+                goesOn = goesOn || length(items[to].id) > r.depth + 16;
+                ++to;
+            }
+            if (to - from > 1 && goesOn)
+                todo.push_back({r.from + from, r.from + to, r.depth + 16});
+            from = to;
+        }
+        for (size_t i = 0; i < items.size(); ++i)
+            ids[r.from + i] = items[i].id;
+    }
+
     size_t start(size_t i) const { return i == 0 ? 0 : m_end[i - 1]; }
 
     std::vector<uchar> m_bytes;
