@@ -324,7 +324,7 @@ private slots:
         QTest::newRow("empty") << QByteArray("") << true;
         QTest::newRow("ascii") << QByteArray("CONTROL DE USUARIOS") << true;
         QTest::newRow("accents") << QByteArray("Configuraci\xc3\xb3n") << true;
-        QTest::newRow("eñe") << QByteArray("\xc3\xb1\xc3\x91" "and\xc3\xba") << true;
+        QTest::newRow("eñe") << QByteArray("\xc3\xb1\xc3\x91\x61nd\xc3\xba") << true; // ñÑandú
         QTest::newRow("first above ascii") << QByteArray("\xc2\x80") << true;
         QTest::newRow("last of latin-1") << QByteArray("\xc3\xbf") << true;
         QTest::newRow("high byte ninth") << QByteArray("abcdefgh\xc3\xa9") << true;
