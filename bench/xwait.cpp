@@ -6,7 +6,8 @@
 //       pixel at its centre is no longer the unpainted black), and beside it the processor time the
 //       program had used by then (all its threads, ms); then ends the program.
 //   xwait wait TITLE SECONDS
-//       waits for a window titled TITLE to be mapped and painted; prints the milliseconds and its pid.
+//       waits for a window titled TITLE to be mapped, painted and answering; prints the milliseconds
+//       and its pid.
 //   xwait ping TITLE [SECONDS]
 //       sends _NET_WM_PING to the window titled TITLE (waiting up to SECONDS, 10, for it to appear) and
 //       prints the milliseconds until the program's answer comes back: its event loop took the event.
@@ -453,6 +454,10 @@ int main(int argc, char** argv)
         const Window w = waitForWindow(d, title, std::atof(argv[3]), true);
         if (w == None)
             return noWindow(title);
+        // A window mapped over another shows the other's pixels until it draws: it has drawn once it
+        // answers (it paints as it takes the event that shows it, which came before the ping).
+        if (ping(d, w, kAnswerMs) < 0)
+            return noAnswer(title);
         std::printf("%.1f %ld\n", msSince(start), pidOf(d, w));
         return 0;
     }
