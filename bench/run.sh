@@ -293,6 +293,8 @@ rm -rf "$work/windemo" && cp -r "$demo" "$work/windemo"
 appPid=$!
 driven=ok
 drive >"$work/drive.txt" 2>"$work/drive.err" || driven=$(tail -1 "$work/drive.err")
+# Every load's figures, not only the rows': kept beside the demo to look into.
+cp "$work/drive.txt" "$cache/drive.txt"
 kill "$appPid" 2>/dev/null || true
 wait "$appPid" 2>/dev/null || true
 if [ "$driven" != ok ]; then
