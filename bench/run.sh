@@ -254,7 +254,8 @@ add "the same, first start with an empty picture cache" "$(printf '%.0f ms wall,
 # "Consulta terminada" with the longest unanswered ping meanwhile and the resident memory then; then
 # the first letter in two filter boxes and an erasing key, each to the grid showing the result. The
 # points are the windows' own layout (their controls' fixed places).
-shot() { [ -z "${SHOTS:-}" ] || import -window root "$SHOTS/$1.png" 2>/dev/null || true; }
+# A picture is for a person to look at, not a figure: it waits a moment for the window to draw.
+shot() { [ -z "${SHOTS:-}" ] || { sleep 0.5 && import -window root "$SHOTS/$1.png"; } 2>/dev/null || true; }
 [ -z "${SHOTS:-}" ] || mkdir -p "$SHOTS"
 loads=10
 drive() { # -> lines "before RSS_KIB", "load N MS LONGEST_MS RSS_KIB CPU_MS", "key NAME MS"; non-zero when a step fails

@@ -6,8 +6,9 @@
 //       pixel at its centre is no longer the unpainted black), and beside it the processor time the
 //       program had used by then (all its threads, ms); then ends the program.
 //   xwait wait TITLE SECONDS
-//       waits for a window titled TITLE to be mapped, painted and answering; prints the milliseconds
-//       and its pid.
+//       waits for a window titled TITLE to be mapped, showing something at its centre and answering;
+//       prints the milliseconds and its pid. (A window that fills itself from a statement as it opens
+//       may answer before its first paint: a step to wait for, not a figure.)
 //   xwait ping TITLE [SECONDS]
 //       sends _NET_WM_PING to the window titled TITLE (waiting up to SECONDS, 10, for it to appear) and
 //       prints the milliseconds until the program's answer comes back: its event loop took the event.
@@ -454,8 +455,8 @@ int main(int argc, char** argv)
         const Window w = waitForWindow(d, title, std::atof(argv[3]), true);
         if (w == None)
             return noWindow(title);
-        // A window mapped over another shows the other's pixels until it draws: it has drawn once it
-        // answers (it paints as it takes the event that shows it, which came before the ping).
+        // A window mapped over another shows the other's pixels until it draws; once it answers it has
+        // at least taken the event that shows it.
         if (ping(d, w, kAnswerMs) < 0)
             return noAnswer(title);
         std::printf("%.1f %ld\n", msSince(start), pidOf(d, w));
@@ -525,8 +526,8 @@ int main(int argc, char** argv)
                 if (box == None)
                     usleep(1000);
             }
-            // Mapped; it has drawn itself once it answers (the program paints a window as it takes the
-            // event that shows it, which came before the ping).
+            // Mapped; once it answers it has taken the event that shows it, and a box, with nothing to
+            // fetch, draws as it takes it (the pictures of SHOTS=DIR bench/run.sh show it drawn).
             const unsigned long boxSerial = sendPing(d, box);
             while (!answered(d, boxSerial)) {
                 if (msSince(start) > seconds * 1000)
