@@ -8,6 +8,7 @@
 #   RUNS=N bench/run.sh     N runs per figure instead of 5 (3 quick); four times N for the figures of
 #                           a fraction of a second
 #   SHOTS=DIR bench/run.sh  besides, pictures of the screen at each step of the driven window, in DIR
+#                           (ImageMagick's import)
 # The demo is made once into bench/.data/<size>/ and kept. What it needs is installed when missing
 # (scripts/install-deps.sh --bench: hyperfine, sqlite3, /usr/bin/time, Xvfb, the X headers of
 # bench/xwait) and built when missing. The offscreen grid figures come from build/bench/bench_bitacora
