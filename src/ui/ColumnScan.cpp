@@ -5,8 +5,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -57,25 +59,6 @@ int latin1Contains(const uchar* text, qsizetype n, QStringView needle)
             return 1;
     }
     return 0;
-}
-
-// Appends a Latin-1 text folded to one case: by the table, unless one of its characters folds to
-// several.
-void appendFoldedLatin1(std::vector<char16_t>& to, const uchar* text, qsizetype n)
-{
-    const Latin1Fold& f = latin1Fold();
-    const size_t at = to.size();
-    to.resize(at + size_t(n));
-    for (qsizetype i = 0; i < n; ++i) {
-        if (f.several[text[i]]) {
-            to.resize(at);
-            const QString folded =
-                QLatin1StringView(reinterpret_cast<const char*>(text), n).toString().toCaseFolded();
-            to.insert(to.end(), folded.utf16(), folded.utf16() + folded.size());
-            return;
-        }
-        to[at + size_t(i)] = f.unit[text[i]];
-    }
 }
 
 std::pair<int, qint64> heldAs(const RowStore& store, int row, int column)
@@ -334,89 +317,293 @@ private:
     std::vector<quint64> m_hashes;
 };
 
-// The distinct cells' keys, end to end in one buffer (no allocation per key).
-class Keys
+// Sort keys: a cell's folded text as bytes whose plain order (byte by byte, a key before its
+// continuations) is the order of the folded UTF-16 texts. A unit that a Latin-1 character folds to is
+// one byte, ranked as the units rank; any other unit is three bytes: a byte ranked between its
+// neighbours among those, then the unit itself. Byte 0 begins no unit, so a key that has ended reads
+// as lower than any that goes on. So a Latin-1 text is folded and coded in one pass of a table.
+class SortKeyCode
 {
 public:
-    void add(QStringView key)
+    static const SortKeyCode& get()
     {
-        m_units.insert(m_units.end(), key.utf16(), key.utf16() + key.size()), close();
+        static const SortKeyCode code;
+        return code;
     }
-    std::vector<char16_t>& units() { return m_units; }
-    void close() { m_start.push_back(m_units.size()); }
-    qsizetype size() const { return qsizetype(m_start.size()); }
-    QStringView at(qsizetype i) const
+
+    // False (nothing appended) when a character folds to several.
+    bool appendLatin1(std::vector<uchar>& to, const uchar* text, qsizetype n) const
     {
-        const size_t from = i == 0 ? 0 : m_start[size_t(i) - 1];
-        return QStringView(m_units.data() + from, qsizetype(m_start[size_t(i)] - from));
+        const size_t at = to.size();
+        to.resize(at + size_t(n));
+        uchar* out = to.data() + at;
+        for (qsizetype i = 0; i < n; ++i) {
+            const uchar b = m_latin1[text[i]];
+            if (b == 0) {
+                to.resize(at);
+                return false;
+            }
+            out[i] = b;
+        }
+        return true;
     }
-    // The units from `first` on, four to a number, so that numbers order as the keys' starts do.
-    quint64 prefix(qsizetype i, int first) const
+
+    void appendUnits(std::vector<uchar>& to, QStringView units) const
     {
-        const QStringView k = at(i);
-        quint64 p = 0;
-        for (int u = first; u < first + 4; ++u)
-            p = (p << 16) | (u < k.size() ? k.utf16()[u] : 0);
-        return p;
+        for (const QChar c : units) {
+            const char16_t u = c.unicode();
+            to.push_back(m_byte[u]);
+            if (m_escaped[u]) {
+                to.push_back(uchar(u >> 8));
+                to.push_back(uchar(u & 0xff));
+            }
+        }
     }
 
 private:
-    std::vector<char16_t> m_units;
-    std::vector<size_t> m_start; // where each key ends
+    SortKeyCode()
+    {
+        const Latin1Fold& f = latin1Fold();
+        std::vector<bool> single(0x10000, false);
+        for (int c = 0; c < 256; ++c)
+            if (!f.several[c])
+                single[f.unit[c]] = true;
+        int next = 1;
+        bool inGap = false;
+        for (int u = 0; u < 0x10000; ++u) {
+            if (single[size_t(u)]) {
+                m_byte[u] = uchar(next++);
+                m_escaped[u] = false;
+                inGap = false;
+            } else {
+                if (!inGap)
+                    ++next;
+                inGap = true;
+                m_byte[u] = uchar(next - 1);
+                m_escaped[u] = true;
+            }
+        }
+        Q_ASSERT(next <= 256);
+        for (int c = 0; c < 256; ++c)
+            m_latin1[c] = f.several[c] ? 0 : m_byte[f.unit[c]];
+    }
+
+    uchar m_latin1[256]; // each Latin-1 character folded and coded; 0 when it folds to several
+    uchar m_byte[0x10000];
+    bool m_escaped[0x10000];
 };
 
+// Keys end to end in one buffer (no allocation per key).
+class SortKeys
+{
+public:
+    void reserve(size_t keys, size_t bytes)
+    {
+        m_end.reserve(keys);
+        m_bytes.reserve(bytes);
+    }
+
+    // The key the cell sorts by: its shown text folded to one case; a picture column's value as it is.
+    void add(const ArrayModel& model, int row, int column, bool image)
+    {
+        const SortKeyCode& code = SortKeyCode::get();
+        const RowStore& store = model.rows().store();
+        const Kind k = store.kind(row, column);
+        if (image) {
+            code.appendUnits(m_bytes, store.cell(row, column).toString());
+        } else if (k == Kind::Latin1) {
+            const QAnyStringView t = store.text(row, column);
+            const auto* text = static_cast<const uchar*>(t.data());
+            if (!code.appendLatin1(m_bytes, text, t.size()))
+                code.appendUnits(m_bytes, QLatin1StringView(reinterpret_cast<const char*>(text), t.size())
+                                              .toString()
+                                              .toCaseFolded());
+        } else if (k == Kind::Utf16) {
+            code.appendUnits(m_bytes, store.text(row, column).toString().toCaseFolded());
+        } else if (k != Kind::Null && k != Kind::Absent) {
+            code.appendUnits(m_bytes, model.displayText(row, column).toCaseFolded());
+        }
+        m_end.push_back(m_bytes.size());
+    }
+
+    size_t size() const { return m_end.size(); }
+    size_t length(size_t i) const { return m_end[i] - start(i); }
+    bool same(size_t a, size_t b) const
+    {
+        return length(a) == length(b) &&
+               std::memcmp(m_bytes.data() + start(a), m_bytes.data() + start(b), length(a)) == 0;
+    }
+    // Eight bytes of the key from `depth` on as one number (0 past its end), so numbers order as keys.
+    quint64 prefix(size_t i, size_t depth) const
+    {
+        const size_t from = start(i) + depth;
+        if (from + 8 <= m_end[i]) {
+            quint64 v;
+            std::memcpy(&v, m_bytes.data() + from, 8);
+            return qFromBigEndian(v);
+        }
+        quint64 v = 0;
+        for (size_t at = from; at < from + 8; ++at)
+            v = (v << 8) | (at < m_end[i] ? m_bytes[at] : 0);
+        return v;
+    }
+
+    // The keys' numbers in key order, equal keys in the order of their numbers.
+    std::vector<quint32> order() const
+    {
+        std::vector<quint32> ids(size());
+        std::iota(ids.begin(), ids.end(), 0u);
+        std::vector<quint32> spare(ids.size());
+        std::vector<uchar> digits;
+        std::vector<Item> items;
+        std::vector<Range> todo{{0, ids.size(), 0}};
+        while (!todo.empty()) {
+            const Range r = todo.back();
+            todo.pop_back();
+            const size_t n = r.to - r.from;
+            if (n <= 2048) {
+                sortRange(ids, r, items, todo);
+                continue;
+            }
+            // A large range is split by one byte, its ids moved stably: each part keeps them ascending
+            // (equal keys in order), and the next pass reads their keys front to back.
+            std::array<size_t, 257> at{};
+            digits.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                const size_t id = ids[r.from + i];
+                const size_t from = start(id) + r.depth;
+                digits[i] = from < m_end[id] ? m_bytes[from] : 0;
+                ++at[size_t(digits[i]) + 1];
+            }
+            if (std::find(at.begin() + 1, at.end(), n) != at.end()) {
+                // One byte for them all (a long common start): sixteen bytes a pass go further.
+                sortRange(ids, r, items, todo);
+                continue;
+            }
+            std::partial_sum(at.begin(), at.end(), at.begin());
+            for (int b = 1; b < 256; ++b)
+                if (at[size_t(b) + 1] - at[size_t(b)] > 1)
+                    todo.push_back({r.from + at[size_t(b)], r.from + at[size_t(b) + 1], r.depth + 1});
+            // Part 0: the keys that end here, all equal.
+            for (size_t i = 0; i < n; ++i)
+                spare[r.from + at[digits[i]]++] = ids[r.from + i];
+            std::copy(spare.begin() + qsizetype(r.from), spare.begin() + qsizetype(r.to),
+                      ids.begin() + qsizetype(r.from));
+        }
+        return ids;
+    }
+
+private:
+    struct Range
+    {
+        size_t from, to, depth;
+    };
+    struct Item
+    {
+        quint64 first;
+        quint64 second;
+        quint32 id;
+    };
+
+    // Orders a range by sixteen bytes from its depth at once; a run that ties on them and goes on is
+    // left to be ordered by the next sixteen.
+    void sortRange(std::vector<quint32>& ids, const Range& r, std::vector<Item>& items,
+                   std::vector<Range>& todo) const
+    {
+        items.resize(r.to - r.from);
+        for (size_t i = 0; i < items.size(); ++i) {
+            const quint32 id = ids[r.from + i];
+            items[i] = {prefix(id, r.depth), prefix(id, r.depth + 8), id};
+        }
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+            if (a.first != b.first)
+                return a.first < b.first;
+            if (a.second != b.second)
+                return a.second < b.second;
+            return a.id < b.id;
+        });
+        for (size_t from = 0; from < items.size();) {
+            size_t to = from + 1;
+            bool goesOn = length(items[from].id) > r.depth + 16;
+            while (to < items.size() && items[to].first == items[from].first &&
+                   items[to].second == items[from].second) {
+                goesOn = goesOn || length(items[to].id) > r.depth + 16;
+                ++to;
+            }
+            if (to - from > 1 && goesOn)
+                todo.push_back({r.from + from, r.from + to, r.depth + 16});
+            from = to;
+        }
+        for (size_t i = 0; i < items.size(); ++i)
+            ids[r.from + i] = items[i].id;
+    }
+
+    size_t start(size_t i) const { return i == 0 ? 0 : m_end[i - 1]; }
+
+    std::vector<uchar> m_bytes;
+    std::vector<size_t> m_end; // where each key ends
+};
+
+// A column of mostly different texts (a user per row): each row's key is made and the rows sorted by
+// them; finding the distinct texts first would cost more than it saves.
+void sortEveryRow(const ArrayModel& model, int column, bool descending, QVector<int>& rows)
+{
+    const bool image = model.isImageColumn(column);
+    SortKeys keys;
+    keys.reserve(size_t(rows.size()), size_t(rows.size()) * 16);
+    for (int row : rows)
+        keys.add(model, row, column, image);
+    const std::vector<quint32> order = keys.order();
+    QVector<int> sorted(rows.size());
+    if (!descending) {
+        for (size_t i = 0; i < order.size(); ++i)
+            sorted[qsizetype(i)] = rows[order[i]];
+    } else {
+        // Runs of equal keys from the last to the first, each keeping its rows' order.
+        qsizetype at = 0;
+        size_t to = order.size();
+        while (to > 0) {
+            size_t from = to - 1;
+            while (from > 0 && keys.same(order[from - 1], order[to - 1]))
+                --from;
+            for (size_t i = from; i < to; ++i)
+                sorted[at++] = rows[order[i]];
+            to = from;
+        }
+    }
+    rows = std::move(sorted);
+}
+
 // Texts: each distinct cell's key is made and ranked once, then the rows are placed by rank (a
-// counting sort, stable), so a column of a few thousand names sorts a million rows in one pass.
+// counting sort, stable), so a column of a few thousand names sorts a million rows in one pass. A
+// column found to hold mostly different texts is sorted row by row instead.
 void sortByText(const ArrayModel& model, int column, bool descending, QVector<int>& rows)
 {
     const RowStore& store = model.rows().store();
     const bool image = model.isImageColumn(column);
+    const qsizetype manyDistinct = std::max<qsizetype>(4096, rows.size() / 8);
     std::vector<int> keyOf(size_t(model.rowCount()), 0);
     DistinctCells distinct(store, column);
-    Keys keys;
+    SortKeys keys;
     for (int row : rows) {
         bool isNew = false;
         const int id = distinct.idOf(row, &isNew);
         keyOf[size_t(row)] = id;
         if (!isNew)
             continue;
-        const Kind k = store.kind(row, column);
-        if (image) { // a picture sorts by the value it pictures, so that rows alike come together
-            keys.add(store.cell(row, column).toString());
-        } else if (k == Kind::Latin1) {
-            const QAnyStringView t = store.text(row, column);
-            appendFoldedLatin1(keys.units(), static_cast<const uchar*>(t.data()), t.size());
-            keys.close();
-        } else if (k == Kind::Utf16) {
-            keys.add(store.text(row, column).toString().toCaseFolded());
-        } else {
-            keys.add(model.displayText(row, column).toCaseFolded());
+        if (id >= manyDistinct) {
+            sortEveryRow(model, column, descending, rows);
+            return;
         }
+        keys.add(model, row, column, image);
     }
-    // The keys in order: by their first eight units as numbers, the whole text only where those tie.
-    struct Ordered
-    {
-        quint64 first;
-        quint64 second;
-        int id;
-    };
-    std::vector<Ordered> byText;
-    byText.reserve(size_t(keys.size()));
-    for (int id = 0; id < keys.size(); ++id)
-        byText.push_back({keys.prefix(id, 0), keys.prefix(id, 4), id});
-    std::sort(byText.begin(), byText.end(), [&](const Ordered& a, const Ordered& b) {
-        if (a.first != b.first)
-            return a.first < b.first;
-        if (a.second != b.second)
-            return a.second < b.second;
-        return keys.at(a.id).compare(keys.at(b.id)) < 0;
-    });
-    std::vector<int> rank(size_t(keys.size()));
+    const std::vector<quint32> byText = keys.order();
+    std::vector<int> rank(keys.size());
     int ranks = 0;
     for (size_t i = 0; i < byText.size(); ++i) {
-        if (i > 0 && keys.at(byText[i].id) != keys.at(byText[i - 1].id))
+        if (i > 0 && !keys.same(byText[i], byText[i - 1]))
             ++ranks;
-        rank[size_t(byText[i].id)] = ranks;
+        rank[byText[i]] = ranks;
     }
     ++ranks;
     if (descending)

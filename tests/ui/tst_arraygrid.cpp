@@ -245,6 +245,145 @@ private slots:
         }
     }
 
+    // The order by text is the one a stable sort by the folded shown text gives (UTF-16 order), whether
+    // the column repeats a few texts (each ranked once) or holds mostly different ones (every row's
+    // key sorted), ascending and descending, then under a filter and over replaced rows: accents,
+    // ñ/Ñ, ß against "ss", µ against μ, case pairs, characters beyond Latin-1, a text that begins
+    // another, texts alike past their sixteenth character, empty, null, numbers and dates.
+    void textSortMatchesTheFoldedOrder_data()
+    {
+        QTest::addColumn<bool>("mostlyDifferent");
+        QTest::addColumn<int>("order");
+        QTest::newRow("repeated texts, ascending") << false << int(Qt::AscendingOrder);
+        QTest::newRow("repeated texts, descending") << false << int(Qt::DescendingOrder);
+        QTest::newRow("mostly different texts, ascending") << true << int(Qt::AscendingOrder);
+        QTest::newRow("mostly different texts, descending") << true << int(Qt::DescendingOrder);
+    }
+    void textSortMatchesTheFoldedOrder()
+    {
+        QFETCH(bool, mostlyDifferent);
+        QFETCH(int, order);
+        QVariantList tricky;
+        for (const char* t : {"ana",
+                              "ANA",
+                              "Ana",
+                              "ána",
+                              "Ángel",
+                              "ángel",
+                              "angel",
+                              "ñandú",
+                              "Ñandú",
+                              "NANDU",
+                              "nandu",
+                              "naranja",
+                              "Ñ",
+                              "ñ",
+                              "n",
+                              "o",
+                              "Straße",
+                              "STRASSE",
+                              "strasse",
+                              "straßf",
+                              "strasf",
+                              "Strasb",
+                              "µm",
+                              "μm",
+                              "Μm",
+                              "ÿes",
+                              "Ÿes",
+                              "zoe",
+                              "Zoë",
+                              "ω",
+                              "Ωmega",
+                              "ǅx",
+                              "İ",
+                              "ﬁn",
+                              "日本",
+                              "a\u0100b",
+                              "a\u00ffb",
+                              "a",
+                              "",
+                              "~",
+                              "\x7f",
+                              "¿qué?",
+                              "_x",
+                              " a",
+                              "a b",
+                              "a\tb",
+                              "0",
+                              "9",
+                              "áá",
+                              "aa",
+                              "ÀÁÂÃÄÅ",
+                              "àáâãäå",
+                              "Æon",
+                              "æon",
+                              "Ðe",
+                              "ðe",
+                              "Øy",
+                              "øy",
+                              "×",
+                              "÷",
+                              "Þorn",
+                              "þorn",
+                              "registro de acceso al sistema 1",
+                              "registro de acceso al sistema 10",
+                              "REGISTRO DE ACCESO AL SISTEMA 1",
+                              "registro de acceso al sistemá 2",
+                              "registro de acceso al sistema ω"})
+            tricky.append(QString::fromUtf8(t));
+        tricky << QString() << QVariant() << 12LL << 120LL << 12.5 << QDate(2025, 3, 14)
+               << QDateTime(QDate(2025, 3, 14), QTime(9, 5, 7));
+        const auto makeRows = [&](int count, int seed) {
+            QList<QVariantList> rows;
+            for (int i = 0; i < count; ++i) {
+                QVariant v = tricky[(i * 7 + i / 13 + seed) % tricky.size()];
+                if (mostlyDifferent && i % 3 != 0 && v.typeId() == QMetaType::QString)
+                    v = v.toString() + tricky[(i / 11) % tricky.size()].toString() + QString::number(i % 700);
+                rows.append({v, i});
+            }
+            return rows;
+        };
+        const auto folded = [](const QList<QVariantList>& rows, int r) {
+            return ArrayModel::format(rows[r - 1][0], {}).toCaseFolded();
+        };
+        const auto expectedOrder = [&](const QList<QVariantList>& rows) {
+            QStringList keys;
+            Rows expected;
+            for (int r = 1; r <= rows.size(); ++r) {
+                expected.append(r);
+                keys.append(folded(rows, r));
+            }
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                return order == Qt::AscendingOrder ? keys[a - 1] < keys[b - 1] : keys[b - 1] < keys[a - 1];
+            });
+            return expected;
+        };
+
+        QList<QVariantList> rows = makeRows(15000, 0);
+        auto grid = std::make_unique<ArrayGrid>(nullptr, QStringLiteral("g"), QRect(0, 0, 400, 200));
+        grid->setFilterBar(true);
+        grid->setSortable(true);
+        grid->SetArray(RowArray(rows));
+        grid->sortBy(1, Qt::SortOrder(order));
+        Rows expected = expectedOrder(rows);
+        QCOMPARE(grid->shownRows(), expected);
+
+        grid->setFilterText(1, QStringLiteral("ñ"));
+        Rows filtered;
+        for (int r : expected)
+            if (folded(rows, r).contains(QStringLiteral("ñ")))
+                filtered.append(r);
+        QVERIFY(!filtered.isEmpty());
+        QCOMPARE(grid->shownRows(), filtered);
+        grid->setFilterText(1, QString());
+
+        // Rows replaced (a save, a reload): the new rows sorted as they are, not by the former order.
+        rows = makeRows(16000, 5);
+        grid->SetArray(RowArray(rows));
+        QCOMPARE(grid->shownRows(), expectedOrder(rows));
+    }
+
     void clickingAHeaderSortsAscendingThenDescending()
     {
         auto grid = makeGrid();
