@@ -16,6 +16,13 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/app/WorkFolder.cpp APPEND PROPERTY C
 
 install(TARGETS zeviroveraze RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# The modules the program opens late (the charts) go to a folder of its own, found through the program's
+# RUNPATH relative to itself: the package works under any prefix, and no other program sees them.
+set(zv_module_dir ${CMAKE_INSTALL_LIBDIR}/zeviroveraze)
+file(RELATIVE_PATH zv_modules_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/zeviroveraze)
+set_target_properties(zeviroveraze PROPERTIES INSTALL_RPATH "$ORIGIN/${zv_modules_from_bin}")
+install(TARGETS zeviroveraze-charts LIBRARY DESTINATION ${zv_module_dir})
+
 # Whatever templates the tree holds; a template added later comes along without an edit here.
 file(GLOB zv_templates CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/FReports/*.fr3)
 list(APPEND zv_templates ${CMAKE_SOURCE_DIR}/FReports/earlier-versions.sha256)
@@ -52,8 +59,9 @@ set(CPACK_GENERATOR "DEB")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded when an export to Excel is first made, so dpkg-shlibdeps cannot find it in the binary.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libxlsxwriter4")
+# Loaded when an export to Excel is first made and when the first ODBC connection is opened, so
+# dpkg-shlibdeps cannot find them in the binary.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libxlsxwriter4, libodbc2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "tdsodbc, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "krb5-user")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ZV_HOMEPAGE}")

@@ -74,6 +74,18 @@ step "zeviroveraze --demo"
 "$base/bin/zeviroveraze" --demo "$work/demo" || fail "--demo"
 count=$("$base/bin/zeviroveraze" --workdir "$work/demo" --sql "select count(*) as n from usuarios" | tail -1)
 [ "${count:-0}" -gt 0 ] 2>/dev/null && echo "demo users: $count" || fail "demo database has no users"
+# The overview's charts come from a module the program opens late, found through its RUNPATH.
+step "the charts module"
+module=$(ls "$base"/lib*/zeviroveraze/libzeviroveraze-charts.so "$base"/lib/*/zeviroveraze/libzeviroveraze-charts.so \
+  2>/dev/null | head -1 || true)
+[ -n "$module" ] && echo "installed: ${module#"$root"}" || fail "the charts module is not installed"
+if command -v pdfimages >/dev/null; then
+  (cd "$work/demo" && "$base/bin/zeviroveraze" --overview --pdf "$work/overview.pdf") || fail "--overview --pdf"
+  charts=$(pdfimages -list "$work/overview.pdf" 2>/dev/null | tail -n +3 | wc -l)
+  [ "$charts" = 2 ] && echo "the overview printed with its 2 charts" || fail "the overview printed $charts charts, not 2"
+else
+  echo "pdfimages is not installed: the printed charts not checked (install poppler-utils)"
+fi
 # The windowed program starts on the demo and keeps running until stopped.
 set +e
 QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" timeout 4 "$base/bin/zeviroveraze" --workdir "$work/demo" \

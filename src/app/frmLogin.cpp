@@ -99,7 +99,10 @@ void TLogin::FormInitialize()
         close();
         return;
     }
-    Conecta();
+    // Painted first, connected after, with the update: opening the database is the largest part of the
+    // start the window does not need in order to show.
+    const bool connectAfterPaint = updateAfterFirstPaint();
+    ::Conecta(oAdoDTS, !connectAfterPaint);
     txtUsuario->setText(ini.read(kVariables, QStringLiteral("Usuario")));
     const QString database = AppData::value(QStringLiteral("cDataBase")).toString();
     lblempresa->setText(database);
@@ -108,6 +111,8 @@ void TLogin::FormInitialize()
                               btnConfigurarBD->x() - lblempresa->x() - 4),
                        lblempresa->height());
     if (database.trimmed().isEmpty()) {
+        if (connectAfterPaint)
+            oAdoDTS->setConnected(true);
         btnConfigurarBDClick();
         return;
     }
@@ -139,6 +144,9 @@ void TLogin::runPendingUpdate()
     if (!m_updatePending)
         return;
     m_updatePending = false;
+    // A failure is shown here, as it was before the paint; the update then runs as it did.
+    if (!oAdoDTS->isConnected())
+        oAdoDTS->setConnected(true);
     Actualiza();
     // The update window came over this one: the user types here next.
     if (isVisible() && !isClosed())

@@ -2,6 +2,7 @@
 
 #include "NulLiterals.h"
 #include "core/Cp1252.h"
+#include "core/LateLibrary.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -22,6 +23,65 @@
 namespace {
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC must use 2-byte SQLWCHAR");
+
+// unixODBC is opened when the first ODBC connection is made or its drivers are listed, not at start:
+// most sessions work on the embedded engine. Its types and constants come from its headers as before.
+#define ZV_ODBC_FUNCTIONS(F)                                                                                 \
+    F(SQLAllocHandle)                                                                                        \
+    F(SQLCancel)                                                                                             \
+    F(SQLDescribeColW)                                                                                       \
+    F(SQLDisconnect)                                                                                         \
+    F(SQLDriverConnectW)                                                                                     \
+    F(SQLDrivers)                                                                                            \
+    F(SQLExecDirectW)                                                                                        \
+    F(SQLFetch)                                                                                              \
+    F(SQLFreeHandle)                                                                                         \
+    F(SQLGetConnectAttr)                                                                                     \
+    F(SQLGetData)                                                                                            \
+    F(SQLGetDiagRecW)                                                                                        \
+    F(SQLGetInfoW)                                                                                           \
+    F(SQLMoreResults)                                                                                        \
+    F(SQLNumResultCols)                                                                                      \
+    F(SQLRowCount)                                                                                           \
+    F(SQLSetConnectAttr)                                                                                     \
+    F(SQLSetEnvAttr)                                                                                         \
+    F(SQLSetStmtAttr)
+
+struct OdbcApi
+{
+#define ZV_MEMBER(name) decltype(&::name) name = nullptr;
+    ZV_ODBC_FUNCTIONS(ZV_MEMBER)
+#undef ZV_MEMBER
+    QString problem; // why unixODBC cannot be used; empty when it can
+};
+
+QString g_driverManager = QString::fromLatin1(OdbcEngine::driverManagerFile);
+
+OdbcApi loadOdbc(const QString& fileName)
+{
+    OdbcApi api;
+    LateLibrary library(fileName);
+    bool all = true;
+#define ZV_TAKE(name) all = library.take(api.name, #name) && all;
+    ZV_ODBC_FUNCTIONS(ZV_TAKE)
+#undef ZV_TAKE
+    if (!all)
+        api.problem =
+            QStringLiteral(
+                "Connecting to SQL Server needs the ODBC driver manager unixODBC (%1), which cannot "
+                "be loaded: %2. Install unixODBC (the package libodbc2); the embedded engine works "
+                "without it.")
+                .arg(fileName, library.problem());
+    return api;
+}
+#undef ZV_ODBC_FUNCTIONS
+
+// Every call goes through here, so once loaded it is one initialised static.
+const OdbcApi& odbc()
+{
+    static const OdbcApi loaded = loadOdbc(g_driverManager);
+    return loaded;
+}
 
 // SQL Server's "The statement has been terminated.", which follows the error that explains it.
 constexpr int kStatementTerminated = 3621;
@@ -54,8 +114,8 @@ QList<Diagnostic> diagnostics(SQLSMALLINT type, SQLHANDLE handle)
         SQLINTEGER native = 0;
         SQLWCHAR text[2048];
         SQLSMALLINT length = 0;
-        const SQLRETURN r =
-            SQLGetDiagRecW(type, handle, i, state, &native, text, SQLSMALLINT(std::size(text)), &length);
+        const SQLRETURN r = odbc().SQLGetDiagRecW(type, handle, i, state, &native, text,
+                                                  SQLSMALLINT(std::size(text)), &length);
         if (!SQL_SUCCEEDED(r))
             break;
         QString message = fromWide(text, std::min<qsizetype>(length, std::size(text) - 1)).trimmed();
@@ -71,16 +131,18 @@ QList<Diagnostic> diagnostics(SQLSMALLINT type, SQLHANDLE handle)
 QList<std::pair<QString, QHash<QString, QString>>> installedDrivers()
 {
     QList<std::pair<QString, QHash<QString, QString>>> out;
-    SQLHENV env = SQL_NULL_HENV;
-    if (SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env) != SQL_SUCCESS)
+    if (!odbc().problem.isEmpty())
         return out;
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLHENV env = SQL_NULL_HENV;
+    if (odbc().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env) != SQL_SUCCESS)
+        return out;
+    odbc().SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLCHAR name[512];
     SQLCHAR attributes[4096];
     SQLSMALLINT nameLength = 0, attributesLength = 0;
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    while (SQL_SUCCEEDED(SQLDrivers(env, direction, name, sizeof name, &nameLength, attributes,
-                                    sizeof attributes, &attributesLength))) {
+    while (SQL_SUCCEEDED(odbc().SQLDrivers(env, direction, name, sizeof name, &nameLength, attributes,
+                                           sizeof attributes, &attributesLength))) {
         QHash<QString, QString> values;
         // "key=value\0key=value\0\0"
         for (const char* p = reinterpret_cast<const char*>(attributes); *p; p += qstrlen(p) + 1) {
@@ -91,7 +153,7 @@ QList<std::pair<QString, QHash<QString, QString>>> installedDrivers()
         out.append({QString::fromUtf8(reinterpret_cast<const char*>(name)), values});
         direction = SQL_FETCH_NEXT;
     }
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    odbc().SQLFreeHandle(SQL_HANDLE_ENV, env);
     return out;
 }
 
@@ -106,7 +168,7 @@ QString driverFile(const QString& library)
     if (library.isEmpty() || QFileInfo(library).isAbsolute())
         return library;
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&SQLAllocHandle), &info) && info.dli_fname) {
+    if (dladdr(reinterpret_cast<void*>(odbc().SQLAllocHandle), &info) && info.dli_fname) {
         const QString dir = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
         for (const QString& candidate :
              {dir + QStringLiteral("/odbc/") + library, dir + QLatin1Char('/') + library})
@@ -126,7 +188,7 @@ std::optional<QByteArray> cellBytes(SQLHSTMT st, SQLUSMALLINT column, SQLSMALLIN
     *isNull = false;
     for (;;) {
         SQLLEN indicator = 0;
-        const SQLRETURN r = SQLGetData(st, column, cType, buffer, sizeof buffer, &indicator);
+        const SQLRETURN r = odbc().SQLGetData(st, column, cType, buffer, sizeof buffer, &indicator);
         if (r == SQL_NO_DATA)
             return out;
         if (!SQL_SUCCEEDED(r))
@@ -224,21 +286,21 @@ std::optional<QVariant> cell(SQLHSTMT st, SQLUSMALLINT column, Kind kind)
     case Kind::Date: {
         SQL_DATE_STRUCT d{};
         SQLLEN indicator = 0;
-        if (!SQL_SUCCEEDED(SQLGetData(st, column, SQL_C_TYPE_DATE, &d, sizeof d, &indicator)))
+        if (!SQL_SUCCEEDED(odbc().SQLGetData(st, column, SQL_C_TYPE_DATE, &d, sizeof d, &indicator)))
             return std::nullopt;
         return indicator == SQL_NULL_DATA ? QVariant() : QVariant(QDate(d.year, d.month, d.day));
     }
     case Kind::Time: {
         SQL_TIME_STRUCT t{};
         SQLLEN indicator = 0;
-        if (!SQL_SUCCEEDED(SQLGetData(st, column, SQL_C_TYPE_TIME, &t, sizeof t, &indicator)))
+        if (!SQL_SUCCEEDED(odbc().SQLGetData(st, column, SQL_C_TYPE_TIME, &t, sizeof t, &indicator)))
             return std::nullopt;
         return indicator == SQL_NULL_DATA ? QVariant() : QVariant(QTime(t.hour, t.minute, t.second));
     }
     case Kind::DateTime: {
         SQL_TIMESTAMP_STRUCT t{};
         SQLLEN indicator = 0;
-        if (!SQL_SUCCEEDED(SQLGetData(st, column, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &indicator)))
+        if (!SQL_SUCCEEDED(odbc().SQLGetData(st, column, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &indicator)))
             return std::nullopt;
         if (indicator == SQL_NULL_DATA)
             return QVariant();
@@ -396,19 +458,33 @@ bool OdbcEngine::isOpen() const
 void OdbcEngine::close()
 {
     if (m_dbc) {
-        SQLDisconnect(m_dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        odbc().SQLDisconnect(m_dbc);
+        odbc().SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
         m_dbc = nullptr;
     }
     if (m_env) {
-        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+        odbc().SQLFreeHandle(SQL_HANDLE_ENV, m_env);
         m_env = nullptr;
     }
+}
+
+void OdbcEngine::useDriverManager(const QString& fileName)
+{
+    g_driverManager = fileName;
+}
+
+QString OdbcEngine::driverManagerProblem()
+{
+    return odbc().problem;
 }
 
 bool OdbcEngine::open(DbError* error)
 {
     close();
+    if (!odbc().problem.isEmpty()) {
+        *error = {odbc().problem, 0};
+        return false;
+    }
     QString connectionString = m_connectionString;
     if (connectionString.isEmpty()) {
         QString driver = m_target.odbc.driver.trimmed();
@@ -439,20 +515,21 @@ bool OdbcEngine::open(DbError* error)
 
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
-    if (SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env) != SQL_SUCCESS) {
+    if (odbc().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env) != SQL_SUCCESS) {
         *error = {QStringLiteral("The ODBC driver manager (unixODBC) cannot start."), 0};
         return false;
     }
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeoutSeconds)),
-                      0);
-    SQLSetConnectAttr(dbc, SQL_ATTR_CONNECTION_TIMEOUT,
-                      reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeoutSeconds)), 0);
+    odbc().SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    odbc().SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    odbc().SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                             reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeoutSeconds)), 0);
+    odbc().SQLSetConnectAttr(dbc, SQL_ATTR_CONNECTION_TIMEOUT,
+                             reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeoutSeconds)), 0);
     SQLWCHAR out[2048];
     SQLSMALLINT outLength = 0;
-    const SQLRETURN r = SQLDriverConnectW(dbc, nullptr, wide(connectionString), SQL_NTS, out,
-                                          SQLSMALLINT(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN r =
+        odbc().SQLDriverConnectW(dbc, nullptr, wide(connectionString), SQL_NTS, out,
+                                 SQLSMALLINT(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(r)) {
         const auto records = diagnostics(SQL_HANDLE_DBC, dbc);
         *error = records.isEmpty() ? DbError{QStringLiteral("The connection to the server failed."), 0}
@@ -474,19 +551,19 @@ bool OdbcEngine::open(DbError* error)
                 "\nWindows authentication (AUTOWIN=.T.) on Linux is Kerberos, and this session holds no "
                 "Kerberos ticket (klist shows none): run kinit with a domain user first, or set AUTOWIN=.F. "
                 "and use a SQL Server login.");
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        odbc().SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        odbc().SQLFreeHandle(SQL_HANDLE_ENV, env);
         return false;
     }
     m_env = env;
     m_dbc = dbc;
     SQLWCHAR dbms[128] = {};
     SQLSMALLINT dbmsLength = 0;
-    SQLGetInfoW(dbc, SQL_DBMS_NAME, dbms, sizeof dbms, &dbmsLength);
+    odbc().SQLGetInfoW(dbc, SQL_DBMS_NAME, dbms, sizeof dbms, &dbmsLength);
     m_sqlServer = fromWide(dbms, dbmsLength / 2).contains(QLatin1String("SQL Server"), Qt::CaseInsensitive);
     SQLWCHAR file[256] = {};
     SQLSMALLINT fileLength = 0;
-    SQLGetInfoW(dbc, SQL_DRIVER_NAME, file, sizeof file, &fileLength);
+    odbc().SQLGetInfoW(dbc, SQL_DRIVER_NAME, file, sizeof file, &fileLength);
     m_freeTds = fromWide(file, fileLength / 2).contains(QLatin1String("tdsodbc"), Qt::CaseInsensitive);
     return true;
 }
@@ -504,7 +581,8 @@ bool OdbcEngine::connectionLost(const QString& state, int native, const QString&
 bool OdbcEngine::connectionDead() const
 {
     SQLUINTEGER dead = SQL_CD_FALSE;
-    return m_dbc && SQL_SUCCEEDED(SQLGetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+    return m_dbc &&
+           SQL_SUCCEEDED(odbc().SQLGetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
            dead == SQL_CD_TRUE;
 }
 
@@ -512,7 +590,7 @@ void OdbcEngine::cancel()
 {
     const std::lock_guard lock(m_runningMutex);
     if (m_running)
-        SQLCancel(m_running);
+        odbc().SQLCancel(m_running);
 }
 
 bool OdbcEngine::run(const QString& statement, ResultSet* result, DbError* error)
@@ -539,7 +617,7 @@ bool OdbcEngine::run(const QString& statement, ResultSet* result, DbError* error
         text = *sendable;
     }
     SQLHSTMT st = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &st))) {
+    if (!SQL_SUCCEEDED(odbc().SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &st))) {
         const auto records = diagnostics(SQL_HANDLE_DBC, m_dbc);
         *error = {records.isEmpty() ? QStringLiteral("The server cannot take a statement now.")
                                     : records[0].text,
@@ -550,7 +628,7 @@ bool OdbcEngine::run(const QString& statement, ResultSet* result, DbError* error
     // The driver bounds each wait for the server: the first reply and every later read of it. A
     // driver that cannot set it says so in a diagnostic nobody needs: the statement runs all the same.
     const int timeout = queryTimeout();
-    SQLSetStmtAttr(st, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)), 0);
+    odbc().SQLSetStmtAttr(st, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)), 0);
     {
         const std::lock_guard lock(m_runningMutex);
         m_running = st;
@@ -581,7 +659,7 @@ bool OdbcEngine::run(const QString& statement, ResultSet* result, DbError* error
     };
 
     // With its length: a text may hold U+0000 (an encoded password can), which must not end it.
-    SQLRETURN r = SQLExecDirectW(st, wide(text), SQLINTEGER(text.size()));
+    SQLRETURN r = odbc().SQLExecDirectW(st, wide(text), SQLINTEGER(text.size()));
     // Every result of the batch is read, so that an error after the first one is seen and the batch
     // runs to its end (the driver would cancel what is left when the statement is freed).
     for (int guard = 0; guard < 100000 && !lost; ++guard) {
@@ -589,7 +667,7 @@ bool OdbcEngine::run(const QString& statement, ResultSet* result, DbError* error
             failed();
         } else if (SQL_SUCCEEDED(r)) {
             SQLSMALLINT columns = 0;
-            SQLNumResultCols(st, &columns);
+            odbc().SQLNumResultCols(st, &columns);
             if (columns > 0 && !kept) {
                 kept = true;
                 QList<Kind> kinds;
@@ -597,14 +675,14 @@ bool OdbcEngine::run(const QString& statement, ResultSet* result, DbError* error
                     SQLWCHAR name[256] = {};
                     SQLSMALLINT nameLength = 0, type = 0, scale = 0, nullable = 0;
                     SQLULEN size = 0;
-                    SQLDescribeColW(st, i, name, SQLSMALLINT(std::size(name)), &nameLength, &type, &size,
-                                    &scale, &nullable);
+                    odbc().SQLDescribeColW(st, i, name, SQLSMALLINT(std::size(name)), &nameLength, &type,
+                                           &size, &scale, &nullable);
                     result->columns.append(
                         fromWide(name, std::min<qsizetype>(nameLength, std::size(name) - 1)));
                     kinds.append(kindOf(type, scale, m_sqlServer));
                 }
                 SQLRETURN f;
-                while (SQL_SUCCEEDED(f = SQLFetch(st))) {
+                while (SQL_SUCCEEDED(f = odbc().SQLFetch(st))) {
                     QVariantList row;
                     row.reserve(columns);
                     bool ok = true;
@@ -624,7 +702,7 @@ bool OdbcEngine::run(const QString& statement, ResultSet* result, DbError* error
                 result->rowsAffected = result->rows.size();
             } else if (columns == 0 && !kept) {
                 SQLLEN count = -1;
-                if (SQL_SUCCEEDED(SQLRowCount(st, &count)))
+                if (SQL_SUCCEEDED(odbc().SQLRowCount(st, &count)))
                     result->rowsAffected = count;
             }
         } else if (r == SQL_NO_DATA && !kept) {
@@ -632,7 +710,7 @@ bool OdbcEngine::run(const QString& statement, ResultSet* result, DbError* error
         }
         if (lost || stuck)
             break;
-        r = SQLMoreResults(st);
+        r = odbc().SQLMoreResults(st);
         if (r == SQL_NO_DATA || r == SQL_INVALID_HANDLE)
             break;
     }
@@ -640,7 +718,7 @@ bool OdbcEngine::run(const QString& statement, ResultSet* result, DbError* error
         const std::lock_guard lock(m_runningMutex);
         m_running = nullptr;
     }
-    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    odbc().SQLFreeHandle(SQL_HANDLE_STMT, st);
 
     if (timedOut) {
         *error = {QStringLiteral("El servidor no respondió en %1 segundos.").arg(timeout), 0};

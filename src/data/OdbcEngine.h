@@ -42,6 +42,13 @@ public:
 
     static constexpr int loginTimeoutSeconds = 15;
 
+    // unixODBC, opened by the first connection or list of drivers.
+    static constexpr const char* driverManagerFile = "libodbc.so.2";
+    // Why unixODBC cannot be used (loading it if not yet); empty when it can.
+    static QString driverManagerProblem();
+    // Tests: the file to open instead, set before anything here is used.
+    static void useDriverManager(const QString& fileName);
+
 private:
     OdbcEngine() = default;
     bool connectionLost(const QString& state, int native, const QString& text) const;

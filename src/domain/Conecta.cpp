@@ -4,7 +4,7 @@
 #include "ConnectionKeys.h"
 #include "data/DataSource.h"
 
-void Conecta(DataSource* dataSource)
+void Conecta(DataSource* dataSource, bool connectNow)
 {
     const ConnectionKeys::Keys keys = ConnectionKeys::read(ConnectionKeys::MissingAutowin::SqlLogin);
     AppData::setValue(QStringLiteral("cDataBase"), keys.database);
@@ -14,6 +14,7 @@ void Conecta(DataSource* dataSource)
     dataSource->setUser(keys.user);
     dataSource->setPassword(keys.password);
     dataSource->setConnectionTimeout(0);
-    dataSource->setConnected(true);
+    if (connectNow)
+        dataSource->setConnected(true);
     AppData::setObject(QStringLiteral("oAdo"), dataSource);
 }

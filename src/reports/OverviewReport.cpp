@@ -129,9 +129,22 @@ report::Template layout(const SecurityFigures& f, const QDate& today)
                                 QStringLiteral("Estado de las cuentas al %1").arg(DisplayText::date(today)),
                                 9, false, Qt::AlignHCenter);
     const QSizeF chart(width, kChartHeight);
-    title.objects << picture(18, width, SecurityCharts::statesImage(f, chart, kChartDpi));
-    title.objects << picture(18 + kChartHeight + 3, width,
-                             SecurityCharts::attemptsImage(f, chart, kChartDpi));
+    QString problem;
+    if (SecurityChartsModule* charts = SecurityCharts::module(&problem)) {
+        title.objects << picture(18, width, charts->statesImage(f, chart, kChartDpi));
+        title.objects << picture(18 + kChartHeight + 3, width, charts->attemptsImage(f, chart, kChartDpi));
+    } else {
+        // The charts' figures in their place, and why there is no chart.
+        const QString why =
+            QStringLiteral("No se imprime la gráfica: no se pudo cargar el módulo de gráficas (%1).")
+                .arg(problem);
+        const QString texts[] = {SecurityCharts::statesText(f), SecurityCharts::attemptsText(f)};
+        for (int i = 0; i < 2; ++i) {
+            title.objects << textObject(0, 18 + i * (kChartHeight + 3), width, kChartHeight,
+                                        texts[i] + QLatin1Char('\n') + why, 9);
+            title.objects.last().wrap = true;
+        }
+    }
     t.bands << title;
 
     const double columns[] = {40, 110, width - 150};

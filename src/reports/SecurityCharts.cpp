@@ -1,178 +1,65 @@
 #include "SecurityCharts.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QDateTimeAxis>
-#include <QGraphicsLayout>
-#include <QGraphicsScene>
-#include <QLineSeries>
-#include <QPainter>
-#include <QValueAxis>
-
-#include <cmath>
-#include <memory>
+#include "core/LateLibrary.h"
 
 namespace SecurityCharts {
 
 namespace {
 
-// Whole-number ticks (1, 2, 5, 10, 20, 50 ...) with room above the highest value for its label.
-QValueAxis* countAxis(int highest)
-{
-    int step = 1;
-    for (int base = 1; highest / step > 5; base *= 10) {
-        for (int m : {1, 2, 5}) {
-            step = m * base;
-            if (highest / step <= 5)
-                break;
-        }
-    }
-    // Room above the highest bar for its value.
-    const int top = qMax(step, int(std::ceil(highest * 1.15 / step)) * step);
-    auto* axis = new QValueAxis;
-    axis->setRange(0, top == highest ? top + step : top);
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickAnchor(0);
-    axis->setTickInterval(step);
-    axis->setLabelFormat(QStringLiteral("%d"));
-    return axis;
-}
+QString g_moduleFile = QString::fromLatin1(moduleFile);
 
-void clear(QChart* chart)
+struct Loaded
 {
-    chart->removeAllSeries();
-    for (QAbstractAxis* a : chart->axes()) {
-        chart->removeAxis(a);
-        delete a;
-    }
-    chart->legend()->hide();
-}
+    SecurityChartsModule* module = nullptr;
+    QString problem;
+};
 
-QImage draw(void (*fill)(QChart*, const SecurityFigures&), const SecurityFigures& f, const QSizeF& mm,
-            double dpi)
+Loaded load()
 {
-    QGraphicsScene scene;
-    auto* chart = new QChart;
-    scene.addItem(chart);
-    fill(chart, f);
-    return render(chart, mm, dpi);
+    Loaded out;
+    LateLibrary library(g_moduleFile);
+    SecurityChartsModule* (*entry)(int) = nullptr;
+    if (library.take(entry, entryPoint))
+        out.module = entry(interfaceVersion);
+    if (!out.module)
+        out.problem = library.problem().isEmpty()
+                          ? QStringLiteral("%1 es de otra versión del programa").arg(g_moduleFile)
+                          : library.problem();
+    return out;
 }
 
 } // namespace
 
-void fillStates(QChart* chart, const SecurityFigures& f)
+SecurityChartsModule* module(QString* problem)
 {
-    clear(chart);
-    auto* set = new QBarSet(QStringLiteral("Usuarios"));
-    *set << f.active << f.deactivated << f.expired << f.locked;
-    set->setColor(QColor(0x3b, 0x6e, 0xa8));
-    set->setLabelColor(Qt::black);
-    auto* bars = new QBarSeries;
-    bars->append(set);
-    bars->setLabelsVisible(true);
-    bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    chart->setTitle(QStringLiteral("Usuarios por estado (%1)").arg(f.total()));
-    chart->addSeries(bars);
-    auto* categories = new QBarCategoryAxis;
-    categories->append({QStringLiteral("Activos"), QStringLiteral("Desactivados"),
-                        QStringLiteral("Expirados"), QStringLiteral("Bloqueados")});
-    auto* counts = countAxis(qMax(qMax(f.active, f.deactivated), qMax(f.expired, f.locked)));
-    chart->addAxis(categories, Qt::AlignBottom);
-    chart->addAxis(counts, Qt::AlignLeft);
-    bars->attachAxis(categories);
-    bars->attachAxis(counts);
+    // Windows and reports are drawn on the GUI thread only; the module lives as long as the program.
+    static const Loaded loaded = load();
+    if (problem)
+        *problem = loaded.problem;
+    return loaded.module;
 }
 
-void fillAttempts(QChart* chart, const SecurityFigures& f)
+void useModuleFile(const QString& fileName)
 {
-    clear(chart);
-    auto* line = new QLineSeries;
-    int most = 0;
-    for (int i = 0; i < f.attempts.size(); ++i) {
-        line->append(QDateTime(f.attemptDays[i], QTime(0, 0)).toMSecsSinceEpoch(), f.attempts[i]);
-        most = qMax(most, f.attempts[i]);
-    }
-    line->setColor(QColor(0xb0, 0x30, 0x30));
-    QPen pen = line->pen();
-    pen.setWidthF(2);
-    line->setPen(pen);
-    chart->setTitle(QStringLiteral("Intentos fallidos por día, últimos %1 días (%2)")
-                        .arg(SecurityOverview::attemptWindow)
-                        .arg(f.attemptTotal()));
-    chart->addSeries(line);
-    auto* days = new QDateTimeAxis;
-    days->setFormat(QStringLiteral("dd/MM"));
-    days->setTickCount(7);
-    auto* number = countAxis(most);
-    chart->addAxis(days, Qt::AlignBottom);
-    chart->addAxis(number, Qt::AlignLeft);
-    line->attachAxis(days);
-    line->attachAxis(number);
+    g_moduleFile = fileName;
 }
 
-QImage render(QChart* chart, const QSizeF& mm, double dpi)
+QString statesText(const SecurityFigures& f)
 {
-    // Laid out in points (72 to the inch) so its fonts measure what they will on paper, then drawn
-    // scaled up to the sheet's dots.
-    const QSizeF points(mm.width() * 72 / 25.4, mm.height() * 72 / 25.4);
-    const double scale = dpi / 72;
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->setBackgroundRoundness(0);
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    // Fonts given in points would follow the screen's resolution: here a point is one unit.
-    const auto sized = [](QFont font, double pointSize) {
-        font.setPixelSize(qRound(pointSize));
-        return font;
-    };
-    chart->setTitleFont(sized(chart->titleFont(), 10));
-    QFont bold = chart->titleFont();
-    bold.setBold(true);
-    chart->setTitleFont(bold);
-    for (QAbstractAxis* a : chart->axes())
-        a->setLabelsFont(sized(a->labelsFont(), 8));
-    for (QAbstractSeries* s : chart->series())
-        if (auto* bars = qobject_cast<QAbstractBarSeries*>(s))
-            for (QBarSet* set : bars->barSets())
-                set->setLabelFont(sized(set->labelFont(), 8));
-    // Laid out now, with these fonts: the labels are measured (and cut when too long) at layout.
-    chart->resize(points);
-    chart->setPos(0, 0);
-    if (QGraphicsLayout* layout = chart->layout()) {
-        layout->invalidate();
-        layout->activate();
-    }
-    QImage image(qRound(points.width() * scale), qRound(points.height() * scale), QImage::Format_RGB32);
-    image.setDotsPerMeterX(qRound(dpi / 0.0254));
-    image.setDotsPerMeterY(qRound(dpi / 0.0254));
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    QGraphicsScene* scene = chart->scene();
-    std::unique_ptr<QGraphicsScene> own;
-    if (!scene) {
-        own = std::make_unique<QGraphicsScene>();
-        own->addItem(chart);
-        scene = own.get();
-    }
-    scene->setSceneRect(QRectF(QPointF(0, 0), points));
-    scene->render(&painter, QRectF(0, 0, image.width(), image.height()), QRectF(QPointF(0, 0), points));
-    painter.end();
-    if (own)
-        own->removeItem(chart);
-    return image;
+    return QStringLiteral(
+               "Usuarios por estado (%1): activos %2, desactivados %3, expirados %4, bloqueados %5.")
+        .arg(f.total())
+        .arg(f.active)
+        .arg(f.deactivated)
+        .arg(f.expired)
+        .arg(f.locked);
 }
 
-QImage statesImage(const SecurityFigures& f, const QSizeF& mm, double dpi)
+QString attemptsText(const SecurityFigures& f)
 {
-    return draw(&fillStates, f, mm, dpi);
-}
-
-QImage attemptsImage(const SecurityFigures& f, const QSizeF& mm, double dpi)
-{
-    return draw(&fillAttempts, f, mm, dpi);
+    return QStringLiteral("Intentos fallidos en los últimos %1 días: %2.")
+        .arg(SecurityOverview::attemptWindow)
+        .arg(f.attemptTotal());
 }
 
 } // namespace SecurityCharts

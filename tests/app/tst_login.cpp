@@ -224,7 +224,13 @@ private slots:
         QVERIFY(s.grant(QStringLiteral("ANA")));
         TLogin::setUpdateAfterFirstPaint(true);
         const auto reset = qScopeGuard([] { TLogin::setUpdateAfterFirstPaint(false); });
-        auto w = openLogin(s);
+        auto w = std::make_unique<TLogin>();
+        QVERIFY(w->initialize());
+        // The database is opened with the update, not before the window shows.
+        QVERIFY(!w->oAdoDTS->isConnected());
+        w->show();
+        s.observe(w->oAdoDTS);
+        s.log.take();
         QVERIFY(w->isVisible());
         QVERIFY(WindowOpener::opened().isEmpty());
         QCOMPARE(tablesNamed(s, QStringLiteral("ActualizaDB")), 0);
@@ -240,6 +246,7 @@ private slots:
         }
         QCOMPARE(WindowOpener::opened().count(QStringLiteral("TActualiza")), 1);
         QCOMPARE(tablesNamed(s, QStringLiteral("ActualizaDB")), 1);
+        QVERIFY(w->oAdoDTS->isConnected());
         // Painted again, the window does not update twice.
         if (!w->isClosed()) {
             w->repaint();
@@ -247,6 +254,33 @@ private slots:
             QCOMPARE(WindowOpener::opened().count(QStringLiteral("TActualiza")), 1);
         }
         QCOMPARE(MessageBox::shown().size(), 0);
+    }
+
+    // A database that cannot be opened says so in the same words either way; painted first, the window
+    // is up before the message.
+    void failedConnectionSaysSo_data()
+    {
+        QTest::addColumn<bool>("afterPaint");
+        QTest::newRow("connected before the window shows") << false;
+        QTest::newRow("painted first, connected after") << true;
+    }
+    void failedConnectionSaysSo()
+    {
+        QFETCH(bool, afterPaint);
+        SuiteFixture s;
+        QVERIFY(s.ready);
+        writeConfig(s, QStringLiteral("NOEXISTE"));
+        TLogin::setUpdateAfterFirstPaint(afterPaint);
+        const auto reset = qScopeGuard([] { TLogin::setUpdateAfterFirstPaint(false); });
+        auto w = std::make_unique<TLogin>();
+        QVERIFY(w->initialize());
+        QCOMPARE(MessageBox::shown().isEmpty(), afterPaint);
+        w->show();
+        QTRY_COMPARE(WindowOpener::opened().count(QStringLiteral("TActualiza")), 1);
+        const QStringList shown = texts(MessageBox::shown());
+        QVERIFY(!shown.isEmpty());
+        for (const QString& text : shown)
+            QVERIFY2(text.contains(QLatin1String("Cannot open database \"NOEXISTE\"")), qPrintable(text));
     }
 
     // The statements of a log-in, in order; the name quoted wherever it goes, trimmed where it is cleared.

@@ -87,7 +87,8 @@ private slots:
         w.today = today;
         QVERIFY(w.initialize());
         QCOMPARE(w.windowTitle(), QStringLiteral("Panorama de seguridad"));
-        auto* bars = qobject_cast<QBarSeries*>(w.chartEstados->chart()->series().value(0));
+        auto* bars =
+            qobject_cast<QBarSeries*>(qobject_cast<QChartView*>(w.chartEstados)->chart()->series().value(0));
         QVERIFY(bars);
         const QBarSet* set = bars->barSets().value(0);
         QCOMPARE(set->count(), 4);
@@ -95,7 +96,8 @@ private slots:
         QCOMPARE(set->at(1), 0.0); // deactivated
         QCOMPARE(set->at(2), 1.0); // expired
         QCOMPARE(set->at(3), 1.0); // locked
-        auto* line = qobject_cast<QLineSeries*>(w.chartIntentos->chart()->series().value(0));
+        auto* line = qobject_cast<QLineSeries*>(
+            qobject_cast<QChartView*>(w.chartIntentos)->chart()->series().value(0));
         QVERIFY(line);
         QCOMPARE(line->count(), 90);
         QCOMPARE(line->at(88).y(), 3.0);

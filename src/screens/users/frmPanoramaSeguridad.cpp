@@ -13,12 +13,6 @@
 #include "ui/Controls.h"
 #include "ui/WindowOpener.h"
 
-#include <QAbstractAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
-
 namespace {
 
 // noDate: what a person without a date shows ("Nunca" for a user who never logged in).
@@ -39,30 +33,38 @@ ArrayGrid* peopleGrid(QWidget* parent, const QString& name, const QString& dateH
     return grid;
 }
 
-QChartView* chartView(QWidget* parent, const QString& name, const QRect& bounds)
+// A chart where the charts module draws one; without the module, a text in its place that gives the chart's
+// figures and says why there is no chart.
+QWidget* chartView(QWidget* parent, const QString& name, const QRect& bounds)
 {
-    auto* view = new QChartView(new QChart, parent);
+    QString problem;
+    QWidget* view = nullptr;
+    if (SecurityChartsModule* charts = SecurityCharts::module(&problem))
+        view = charts->newView(parent);
+    else {
+        auto* text = new Label(parent, QString(), QString(), bounds);
+        text->setMultiLine(true);
+        view = text;
+    }
     view->setObjectName(name);
     view->setGeometry(bounds);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->chart()->legend()->hide();
     return view;
 }
 
-// The window's own small font on its charts: the chart's default is the desktop's, too wide for the
-// category names under four bars.
-void windowFonts(QChart* chart, const QFont& base)
+void showChart(QWidget* view, const SecurityFigures& f, bool states, const QFont& font)
 {
-    QFont title = base;
-    title.setPointSizeF(base.pointSizeF() + 1);
-    title.setBold(true);
-    chart->setTitleFont(title);
-    for (QAbstractAxis* a : chart->axes())
-        a->setLabelsFont(base);
-    for (QAbstractSeries* s : chart->series())
-        if (auto* bars = qobject_cast<QAbstractBarSeries*>(s))
-            for (QBarSet* set : bars->barSets())
-                set->setLabelFont(base);
+    QString problem;
+    if (SecurityChartsModule* charts = SecurityCharts::module(&problem)) {
+        if (states)
+            charts->showStates(view, f, font);
+        else
+            charts->showAttempts(view, f, font);
+    } else if (auto* text = qobject_cast<QLabel*>(view)) {
+        text->setText(
+            (states ? SecurityCharts::statesText(f) : SecurityCharts::attemptsText(f)) +
+            QStringLiteral("\n\nNo se muestra la gráfica: no se pudo cargar el módulo de gráficas (%1).")
+                .arg(problem));
+    }
 }
 
 } // namespace
@@ -119,10 +121,8 @@ bool TPanoramaSeguridad::Carga()
     m_figures = f;
     btnImprimir->setEnabled(true);
 
-    SecurityCharts::fillStates(chartEstados->chart(), f);
-    SecurityCharts::fillAttempts(chartIntentos->chart(), f);
-    windowFonts(chartEstados->chart(), font());
-    windowFonts(chartIntentos->chart(), font());
+    showChart(chartEstados, f, true, font());
+    showChart(chartIntentos, f, false, font());
 
     arrayBloqueados->SetArray(peopleRows(f.lockedUsers));
     arraySemana->SetArray(peopleRows(f.expiringWeek));

@@ -9,7 +9,6 @@ class ArrayGrid;
 class Button;
 class Label;
 class TabFolder;
-class QChartView;
 
 // The state of the suite's accounts at a glance: users by state and wrong log-in attempts as charts,
 // the users and profiles that need attention as lists.
@@ -26,8 +25,9 @@ public:
     // The day the figures are counted from; today unless a test sets it.
     QDate today = QDate::currentDate();
 
-    QChartView* chartEstados;
-    QChartView* chartIntentos;
+    // Chart views of the charts module; without it, texts with the figures (Label).
+    QWidget* chartEstados;
+    QWidget* chartIntentos;
     Label* lblResumen;
     TabFolder* tabListas;
     ArrayGrid* arrayBloqueados;
