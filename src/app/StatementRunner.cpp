@@ -12,6 +12,7 @@
 
 #include <array>
 #include <charconv>
+#include <limits>
 
 namespace StatementRunner {
 
@@ -96,10 +97,23 @@ void appendFormatted(std::string& out, const RowStore& rows, qsizetype row, int 
         out.append(buf, r.ptr - buf);
         return;
     }
-    case Kind::Date:
-        if (MachineText::appendDate(out, rows.number(row, column)))
+    case Kind::Date: {
+        // A listing in date order repeats each day over many rows: the last one written is kept.
+        thread_local qint64 lastDay = std::numeric_limits<qint64>::min();
+        thread_local std::string lastText;
+        const qint64 day = rows.number(row, column);
+        if (day == lastDay) {
+            out.append(lastText);
             return;
+        }
+        const size_t at = out.size();
+        if (MachineText::appendDate(out, day)) {
+            lastDay = day;
+            lastText.assign(out, at, std::string::npos);
+            return;
+        }
         break;
+    }
     case Kind::DateTime: {
         const qint64 v = rows.number(row, column);
         const qint64 day = v >= 0 ? v / 86400000 : (v - 86399999) / 86400000;

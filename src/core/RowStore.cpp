@@ -6,18 +6,33 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using Kind = RowStore::Kind;
 
-// Appends n bytes: the vector grows as it must, the copy is inline.
+// Appends n bytes; the vector grows as it must, without first zeroing what the copy overwrites.
 void put(std::vector<char>& to, const void* from, size_t n)
 {
-    const size_t at = to.size();
-    to.resize(at + n);
-    std::memcpy(to.data() + at, from, n);
+    const char* bytes = static_cast<const char*>(from);
+    to.insert(to.end(), bytes, bytes + n);
+}
+
+// Whether n bytes are all ASCII, a word at a time.
+bool allAscii(const char* p, qsizetype n)
+{
+    quint64 all = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, p + i, 8);
+        all |= w;
+    }
+    for (; i < n; ++i)
+        all |= uchar(p[i]);
+    return !(all & 0x8080808080808080ULL);
 }
 
 constexpr qint64 msPerDay = 86400000;
@@ -71,6 +86,24 @@ struct Column
         wide = true;
     }
 
+    // Back to 4 bytes a number when every number fits again (date-times turned into days).
+    void narrow()
+    {
+        if (!wide)
+            return;
+        const qsizetype n = qsizetype(kinds.size());
+        for (qsizetype r = 0; r < n; ++r)
+            if (!fitsNarrow(number(r)))
+                return;
+        for (qsizetype r = 0; r < n; ++r) {
+            const qint32 v = qint32(number(r));
+            std::memcpy(numbers.data() + r * 4, &v, 4);
+        }
+        numbers.resize(size_t(n) * 4);
+        numbers.shrink_to_fit();
+        wide = false;
+    }
+
     void push(Kind k, qint64 v)
     {
         if (!wide && !fitsNarrow(v))
@@ -100,10 +133,9 @@ struct Column
     // UTF-8 as it comes from the database: plain ASCII goes in as it is.
     void pushUtf8(const char* text, qsizetype n)
     {
-        uchar all = 0;
-        for (qsizetype i = 0; i < n; ++i)
-            all |= uchar(text[i]);
-        if (all >= 0x80) {
+        if (!allAscii(text, n)) {
+            if (!shareRepeats && pushLatin1FromUtf8(text, n))
+                return;
             Kind k;
             const qint64 at = addText(QString::fromUtf8(text, n), &k);
             push(k, at);
@@ -123,12 +155,44 @@ struct Column
         const qsizetype at = qsizetype(texts.size());
         char length[10];
         const int used = lengthPrefix(n, length);
-        texts.resize(size_t(at + used + n));
-        std::memcpy(texts.data() + at, length, size_t(used));
-        std::memcpy(texts.data() + at + used, text, size_t(n));
+        put(texts, length, size_t(used));
+        put(texts, text, size_t(n));
         if (slot)
             *slot = at * 2;
         push(Kind::Latin1, at);
+    }
+
+    // UTF-8 whose characters are all Latin-1 (accented Spanish) straight to its Latin-1 bytes, as
+    // addText would hold it, without a QString on the way; false, nothing held, for any other text.
+    bool pushLatin1FromUtf8(const char* text, qsizetype n)
+    {
+        const qsizetype at = qsizetype(texts.size());
+        qsizetype chars = 0;
+        for (qsizetype i = 0; i < n; ++chars) {
+            const uchar c = uchar(text[i]);
+            if (c < 0x80) {
+                ++i;
+                continue;
+            }
+            if ((c != 0xC2 && c != 0xC3) || i + 1 >= n || (uchar(text[i + 1]) & 0xC0) != 0x80)
+                return false;
+            i += 2;
+        }
+        char length[10];
+        const int used = lengthPrefix(chars, length);
+        put(texts, length, size_t(used));
+        for (qsizetype i = 0; i < n;) {
+            const uchar c = uchar(text[i]);
+            if (c < 0x80) {
+                texts.push_back(char(c));
+                ++i;
+            } else {
+                texts.push_back(char(((c & 0x03) << 6) | (uchar(text[i + 1]) & 0x3F)));
+                i += 2;
+            }
+        }
+        push(Kind::Latin1, at);
+        return true;
     }
 
     static int lengthPrefix(qsizetype n, char* out)
@@ -633,6 +697,31 @@ void RowStore::mapColumn(int column, const std::function<QVariant(const QVariant
 {
     if (column < 0 || column >= width())
         return;
+    if (quickNumber) {
+        // A column of nothing but such cells (and nulls the map keeps null) changes where it is: no
+        // second column is built for each batch of a listing.
+        const Column& seen = std::as_const(*d).columns[column];
+        bool inPlace = true;
+        bool nullStaysNull = true;
+        bool nullChecked = false;
+        for (qsizetype r = 0; r < d->rows && inPlace; ++r) {
+            const Kind k = Kind(seen.kinds[size_t(r)]);
+            if (k == Kind::Null && !nullChecked) {
+                nullChecked = true;
+                const QVariant mapped = map(seen.decode(r));
+                nullStaysNull = !mapped.isValid();
+            }
+            inPlace = k == Kind::Absent || k == quickFrom || (k == Kind::Null && nullStaysNull);
+        }
+        if (inPlace) {
+            Column& col = d->columns[column];
+            for (qsizetype r = 0; r < d->rows; ++r)
+                if (Kind(col.kinds[size_t(r)]) == quickFrom)
+                    col.set(r, quickTo, quickNumber(col.number(r)));
+            col.narrow();
+            return;
+        }
+    }
     const Column& from = d->columns[column];
     Column to;
     to.kinds.reserve(size_t(d->rows));
@@ -668,6 +757,7 @@ void RowStore::transformRows(const std::function<void(QVariantList&)>& change)
 qsizetype RowStore::removeIf(const std::function<bool(const QVariantList&)>& drop)
 {
     Data* out = new Data;
+    out->shareRepeats = d->shareRepeats;
     qsizetype removed = 0;
     for (qsizetype r = 0; r < size(); ++r) {
         const QVariantList values = row(r);

@@ -52,12 +52,15 @@ void listaInicial(ProcContext& ctx)
         binds << today;
     }
     sql += QStringLiteral(" ORDER BY u.usuario");
-    ResultSet rs = ctx.select(sql, binds);
-    if (!prefix.isEmpty())
-        rs.rows.removeIf([&](const QVariantList& row) {
+    // The filter keeps the names as the program compares them (any letter's case), batch by batch,
+    // so the list goes out as it is read.
+    if (prefix.isEmpty())
+        return ctx.selectResult(sql, binds);
+    ctx.selectResult(sql, binds, [&prefix](RowStore& rows) {
+        rows.removeIf([&prefix](const QVariantList& row) {
             return !row[0].toString().startsWith(prefix, Qt::CaseInsensitive);
         });
-    ctx.setResult(rs);
+    });
 }
 
 void perfilesAsignados(ProcContext& ctx)

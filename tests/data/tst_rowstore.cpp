@@ -314,6 +314,114 @@ private slots:
         QCOMPARE(seen, 5001);
     }
 
+    // UTF-8 from the database reads back as QString::fromUtf8 gives it, whether repeats are shared
+    // (kept rows) or not (a batch printed and dropped, where Latin-1 texts skip the QString): accents,
+    // the edges of Latin-1, a high byte past the first eight, and bytes that are no Latin-1 text.
+    void utf8ReadsBackAsQtDecodesIt_data()
+    {
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::addColumn<bool>("latin1");
+        QTest::newRow("empty") << QByteArray("") << true;
+        QTest::newRow("ascii") << QByteArray("CONTROL DE USUARIOS") << true;
+        QTest::newRow("accents") << QByteArray("Configuraci\xc3\xb3n") << true;
+        QTest::newRow("eñe") << QByteArray("\xc3\xb1\xc3\x91\x61nd\xc3\xba") << true; // ñÑandú
+        QTest::newRow("first above ascii") << QByteArray("\xc2\x80") << true;
+        QTest::newRow("last of latin-1") << QByteArray("\xc3\xbf") << true;
+        QTest::newRow("high byte ninth") << QByteArray("abcdefgh\xc3\xa9") << true;
+        QTest::newRow("nul inside") << QByteArray("a\0\xc3\xa9", 4) << true;
+        QTest::newRow("euro") << QByteArray("\xe2\x82\xac uro") << false;
+        QTest::newRow("latin extended") << QByteArray("\xc4\x81") << false;
+        QTest::newRow("emoji") << QByteArray("\xf0\x9f\x98\x80") << false;
+        QTest::newRow("cut at the end") << QByteArray("abc\xc3") << false;
+        QTest::newRow("bad continuation") << QByteArray("\xc3\x28") << false;
+        QTest::newRow("overlong nul") << QByteArray("\xc0\x80") << false;
+        QTest::newRow("lone continuation") << QByteArray("\xa9") << false;
+    }
+
+    void utf8ReadsBackAsQtDecodesIt()
+    {
+        QFETCH(QByteArray, utf8);
+        QFETCH(bool, latin1);
+        const QString want = QString::fromUtf8(utf8);
+        for (const bool shared : {true, false}) {
+            RowStore store;
+            store.setRepeatsShared(shared);
+            // Twice, so a shared repeat is read back too.
+            for (int i = 0; i < 2; ++i) {
+                store.beginRow();
+                store.addUtf8(utf8.constData(), utf8.size());
+                store.addInteger(i);
+                store.endRow();
+            }
+            for (int r = 0; r < 2; ++r) {
+                requireSame(store.cell(r, 0), QVariant(want));
+                QCOMPARE(store.text(r, 0).toString(), want);
+                QCOMPARE(store.cell(r, 1), QVariant(qlonglong(r)));
+                if (latin1)
+                    QCOMPARE(store.kind(r, 0), RowStore::Kind::Latin1);
+            }
+        }
+    }
+
+    // Date-times turned into dates where they are (a column of nothing else, with nulls the map keeps
+    // null, short rows) give what the value-by-value way gives, go back to four bytes a number, and
+    // leave a copy taken before alone; a null the map gives a value takes the value-by-value way.
+    void quickDatesInPlaceMatchTheValueByValueWay_data()
+    {
+        QTest::addColumn<bool>("withNulls");
+        QTest::addColumn<bool>("withShortRows");
+        QTest::addColumn<bool>("nullBecomesADate");
+        QTest::newRow("date-times only") << false << false << false;
+        QTest::newRow("with nulls") << true << false << false;
+        QTest::newRow("with short rows") << false << true << false;
+        QTest::newRow("a null the map fills") << true << true << true;
+    }
+
+    void quickDatesInPlaceMatchTheValueByValueWay()
+    {
+        QFETCH(bool, withNulls);
+        QFETCH(bool, withShortRows);
+        QFETCH(bool, nullBecomesADate);
+        const auto toDate = [nullBecomesADate](const QVariant& v) {
+            if (v.isNull())
+                return nullBecomesADate ? QVariant(QDate(1900, 1, 1)) : v;
+            return QVariant(v.toDateTime().date());
+        };
+        const auto dayOf = [](qint64 dayAndMs) {
+            constexpr qint64 msPerDay = 86400000;
+            return dayAndMs / msPerDay - (dayAndMs % msPerDay < 0 ? 1 : 0);
+        };
+        QList<QVariantList> list;
+        for (int i = 0; i < 1000; ++i) {
+            if (withShortRows && i % 7 == 3) {
+                list.append(QVariantList());
+                continue;
+            }
+            const QVariant when = withNulls && i % 5 == 1
+                                      ? QVariant()
+                                      : QVariant(QDateTime(QDate(1899, 12, 30).addDays(i * 37 - 9000),
+                                                           QTime::fromMSecsSinceStartOfDay(i * 86399)));
+            list.append({when, QStringLiteral("fila %1").arg(i)});
+        }
+        RowStore store(list);
+        const RowStore before = store;
+        const qsizetype bytesBefore = store.bytes();
+        store.mapColumn(0, toDate, RowStore::Kind::DateTime, RowStore::Kind::Date, dayOf);
+        for (QVariantList& r : list)
+            if (!r.isEmpty())
+                r[0] = toDate(r[0]);
+        QCOMPARE(store.size(), qsizetype(list.size()));
+        for (qsizetype r = 0; r < store.size(); ++r) {
+            QCOMPARE(store.rowWidth(r), int(list[r].size()));
+            for (int c = 0; c < store.rowWidth(r); ++c)
+                requireSame(store.cell(r, c), list[r][c]);
+        }
+        QVERIFY(store.bytes() < bytesBefore);
+        QCOMPARE(before.cell(0, 0).typeId(), QMetaType::QDateTime);
+        QCOMPARE(before.cell(2, 0).toDateTime(), QDateTime(QDate(1899, 12, 30).addDays(2 * 37 - 9000),
+                                                           QTime::fromMSecsSinceStartOfDay(2 * 86399)));
+    }
+
     // Batches appended one after another read back as the same rows put in one by one: texts of odd
     // and even lengths in Latin-1 and UTF-16 (an odd buffer must not shift the UTF-16 after it), kept
     // values, a batch that widens the numbers, batches wider and narrower than the rows before.

@@ -357,6 +357,48 @@ private slots:
         QCOMPARE(filtered, QStringList({"BAJA", "BLOQ"}));
     }
 
+    // The users list goes out in batches as it is read, filtered or not, and a batch gives the rows the
+    // kept list gives: names of any case that begin with the filter, stretches where none do.
+    void userListStreamsInBatches()
+    {
+        SuiteFixture f;
+        f.useClock();
+        QVERIFY(f.ready);
+        QVERIFY(f.run(QStringLiteral("BEGIN TRAN")));
+        for (int i = 0; i < 1500; ++i) {
+            // 600 names in a row without a B (a batch the filter empties), then B, b and others mixed.
+            const QString prefix = i < 600 ? QStringLiteral("C") : QStringList{"B", "b", "D", "Bé"}.at(i % 4);
+            QVERIFY(f.run(QStringLiteral("insert into usuarios (usuario, descripcion, activo)"
+                                         " values ('%1%2', 'Usuario %2', 1)")
+                              .arg(prefix)
+                              .arg(i, 4, 10, QLatin1Char('0'))));
+        }
+        QVERIFY(f.run(QStringLiteral("COMMIT")));
+        for (const QString& filter : {QString(), QStringLiteral("b"), QStringLiteral("BÉ")}) {
+            const QString statement = QStringLiteral(" exec usuariosListaInicial '%1', 0").arg(filter);
+            const ResultSet kept = f.result(statement);
+            QList<qsizetype> batches;
+            QList<QVariantList> streamed;
+            const RowSink sink{[](const QStringList&) {},
+                               [](const QVariantList&) { QFAIL("a row alone where batches were asked for"); },
+                               [&](const RowStore& batch) {
+                                   batches << batch.size();
+                                   for (const QVariantList& row : batch)
+                                       streamed << row;
+                               }};
+            DbError error;
+            QVERIFY2(f.engine().stream(statement, sink, &error), qPrintable(error.message));
+            QCOMPARE(streamed, kept.rows.toList());
+            QVERIFY2(batches.size() > 1, qPrintable(filter));
+            for (qsizetype n : batches)
+                QVERIFY(n > 0 && n < kept.rows.size());
+            const qsizetype want = filter.isEmpty() ? 1500 : filter == QLatin1String("b") ? 675 : 225;
+            QCOMPARE(kept.rows.size(), want);
+            for (const QVariantList& row : kept.rows)
+                QVERIFY(row[0].toString().startsWith(filter, Qt::CaseInsensitive));
+        }
+    }
+
     void activation()
     {
         SuiteFixture f;

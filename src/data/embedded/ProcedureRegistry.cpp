@@ -39,20 +39,17 @@ void ProcContext::selectResult(const QString& sql, const QVariantList& binds,
         return;
     }
     const RowSink* to = m_sink;
-    const RowSink shaped{to->columns, {}, [to, &shape](const RowStore& batch) {
-                             RowStore rows = batch;
-                             if (shape)
-                                 shape(rows);
-                             if (to->rows) {
-                                 to->rows(rows);
-                                 return;
-                             }
-                             for (const QVariantList& row : rows)
-                                 to->row(row);
-                         }};
+    const RowSink batches{to->columns, {}, [to](const RowStore& rows) {
+                              if (to->rows) {
+                                  to->rows(rows);
+                                  return;
+                              }
+                              for (const QVariantList& row : rows)
+                                  to->row(row);
+                          }};
     ResultSet rs;
     DbError error;
-    if (!sqlite::run(m_db, sql, binds, &rs, &error, &shaped))
+    if (!sqlite::run(m_db, sql, binds, &rs, &error, &batches, nullptr, &shape))
         throw ProcedureFailure{error};
     m_streamed = true;
     m_result = std::move(rs); // the columns, no rows

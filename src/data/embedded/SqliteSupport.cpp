@@ -306,13 +306,17 @@ bool appendCanonicalDate(RowStore& rows, const char* s, int n, bool withTime)
 
 void appendValue(RowStore& rows, sqlite3_stmt* st, int i, ColumnKind kind)
 {
-    const int type = sqlite3_column_type(st, i);
+    // One call into the statement per cell, the rest read from its value: each column call costs a
+    // check of the connection's state (tens of millions of them in a long listing). The connection is
+    // used by one thread at a time, so the value needs no lock of its own.
+    sqlite3_value* v = sqlite3_column_value(st, i);
+    const int type = sqlite3_value_type(v);
     switch (type) {
     case SQLITE_NULL:
         return rows.addNull();
     case SQLITE_TEXT: {
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        const int n = sqlite3_column_bytes(st, i);
+        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        const int n = sqlite3_value_bytes(v);
         if (kind == ColumnKind::Date || kind == ColumnKind::DateTime) {
             if (!appendCanonicalDate(rows, text, n, kind == ColumnKind::DateTime))
                 rows.addValue(typedValue(st, i, kind));
@@ -322,13 +326,13 @@ void appendValue(RowStore& rows, sqlite3_stmt* st, int i, ColumnKind kind)
     }
     case SQLITE_INTEGER:
         if (kind == ColumnKind::Decimal)
-            return rows.addDouble(double(sqlite3_column_int64(st, i)));
+            return rows.addDouble(double(sqlite3_value_int64(v)));
         if (kind == ColumnKind::Plain || kind == ColumnKind::Whole)
-            return rows.addInteger(sqlite3_column_int64(st, i));
+            return rows.addInteger(sqlite3_value_int64(v));
         break;
     case SQLITE_FLOAT:
         if (kind == ColumnKind::Plain || kind == ColumnKind::Decimal)
-            return rows.addDouble(sqlite3_column_double(st, i));
+            return rows.addDouble(sqlite3_value_double(v));
         break;
     default:
         break;
@@ -569,7 +573,7 @@ bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* 
 }
 
 bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* result, DbError* error,
-         const RowSink* sink, StatementCache* cache)
+         const RowSink* sink, StatementCache* cache, const BatchShape* shape)
 {
     *result = ResultSet{};
     const QByteArray utf8 = sql.toUtf8();
@@ -585,7 +589,7 @@ bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* 
         result->rowsAffected = 0;
         return true; // nothing but blanks
     }
-    const bool ok = runPrepared(db, st, binds, result, error, sink);
+    const bool ok = runPrepared(db, st, binds, result, error, sink, shape);
     if (cache)
         cache->give(utf8, st);
     else
@@ -594,7 +598,7 @@ bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* 
 }
 
 bool runPrepared(sqlite3* db, sqlite3_stmt* st, const QVariantList& binds, ResultSet* result, DbError* error,
-                 const RowSink* sink)
+                 const RowSink* sink, const BatchShape* shape)
 {
     *result = ResultSet{};
     if (!bindAll(st, binds)) {
@@ -622,6 +626,13 @@ bool runPrepared(sqlite3* db, sqlite3_stmt* st, const QVariantList& binds, Resul
     RowStore batch;
     batch.setRepeatsShared(false);
     RowStore& target = sink ? batch : result->rows;
+    const auto handOver = [&] {
+        if (shape && *shape)
+            (*shape)(batch);
+        handed += batch.size();
+        if (!batch.isEmpty())
+            sink->rows(batch);
+    };
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         if (sink && !batches) {
             row.reserve(columns);
@@ -637,16 +648,13 @@ bool runPrepared(sqlite3* db, sqlite3_stmt* st, const QVariantList& binds, Resul
             appendValue(target, st, i, kinds[i]);
         target.endRow();
         if (batches && batch.size() >= 512) {
-            handed += batch.size();
-            sink->rows(batch);
+            handOver();
             batch.clearKeepingRoom();
         }
     }
     // Rows stepped before a failure are still handed over, as one by one they would have been.
-    if (batches && !batch.isEmpty()) {
-        handed += batch.size();
-        sink->rows(batch);
-    }
+    if (batches && !batch.isEmpty())
+        handOver();
     if (rc != SQLITE_DONE) {
         *error = lastError(db);
         *result = ResultSet{};

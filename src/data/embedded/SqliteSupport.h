@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <functional>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -87,13 +89,16 @@ private:
 
 // Runs one SQLite statement with ?-bound values; the rows are typed by the declared column types.
 bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* result, DbError* error);
+// Changes a batch of rows in place before a sink sees it (a column read as dates, rows left out).
+using BatchShape = std::function<void(RowStore&)>;
 // With a sink, the rows of a statement with columns go to it as they are stepped; `result` keeps only
-// the column names and the count. With a cache, the statement is taken from it and given back.
+// the column names and the count. With a cache, the statement is taken from it and given back. A
+// shape, for a sink that takes batches, works on the batch itself: no copy of it is made.
 bool run(sqlite3* db, const QString& sql, const QVariantList& binds, ResultSet* result, DbError* error,
-         const RowSink* sink, StatementCache* cache = nullptr);
+         const RowSink* sink, StatementCache* cache = nullptr, const BatchShape* shape = nullptr);
 // As run(), for a statement prepared already; it is left stepped, for the caller to reset or finalize.
 bool runPrepared(sqlite3* db, sqlite3_stmt* st, const QVariantList& binds, ResultSet* result, DbError* error,
-                 const RowSink* sink);
+                 const RowSink* sink, const BatchShape* shape = nullptr);
 
 DbError lastError(sqlite3* db);
 
