@@ -7,10 +7,15 @@
 #   bench/run.sh --quick    a tenth of that, fewer runs: to try the script
 #   RUNS=N bench/run.sh     N runs per figure instead of 5 (3 quick); four times N for the figures of
 #                           a fraction of a second
-# The demo is made once into bench/.data/<size>/ and kept. Needs hyperfine, sqlite3, /usr/bin/time, Xvfb;
-# the grid figures come from build/bench/bench_bitacora and bench_arraygrid (lines
-# figure<TAB>name<TAB>value<TAB>unit).
+#   SHOTS=DIR bench/run.sh  besides, pictures of the screen at each step of the driven window, in DIR
+#                           (ImageMagick's import)
+# The demo is made once into bench/.data/<size>/ and kept. What it needs is installed when missing
+# (scripts/install-deps.sh --bench: hyperfine, sqlite3, /usr/bin/time, Xvfb, the X headers of
+# bench/xwait) and built when missing. The offscreen grid figures come from build/bench/bench_bitacora
+# and bench_arraygrid (lines figure<TAB>name<TAB>value<TAB>unit); "Bitacora por Fecha" is driven for real
+# under Xvfb by bench/xwait.
 set -euo pipefail
+[ -z "${SHOTS:-}" ] || SHOTS=$(realpath -m "$SHOTS")
 cd "$(dirname "$0")/.."
 root=$PWD
 build="$root/${ZV_BUILD_DIR:-build}"
@@ -24,9 +29,15 @@ insertsBench="$build/bench/bench_inserts"
 minimal="$build/bench/bench_minimal_window"
 xwait="$build/bench/xwait"
 overviewBench="$build/bench/bench_overview"
-for f in "$app" "$insertsBench" "$minimal" "$xwait" "$overviewBench"; do
-  [ -x "$f" ] || { echo "missing $f: run ./scripts/build.sh first" >&2; exit 1; }
-done
+# What is missing is installed and built, as test.sh does: a fresh Debian 12 runs this as it is.
+./scripts/install-deps.sh --bench
+built() { for f in "$app" "$insertsBench" "$minimal" "$xwait" "$overviewBench"; do [ -x "$f" ] || return 1; done; }
+if ! built; then
+  ./scripts/build.sh
+  # A tree configured before the XTest headers were there looks for them again.
+  [ -x "$xwait" ] || { cmake "$build" >/dev/null && cmake --build "$build" --target xwait; }
+  built || { echo "the build made no $app, $xwait or the benchmarks" >&2; exit 1; }
+fi
 for t in hyperfine sqlite3 python3 Xvfb; do
   command -v "$t" >/dev/null || { echo "missing $t" >&2; exit 1; }
 done
@@ -200,11 +211,17 @@ add "first log-in of the day: the notice's figures, after the main window is up"
 # Start-up under Xvfb: from the start of the process to the window painted, the shipped program (in the
 # demo folder, its log-in window) against a dialog with one label; then the program's first start with an
 # empty picture cache. Processor time of the program until painted (it is idle afterwards).
-display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+# A display no other server holds (XVFB_DISPLAY=:N to choose), ready once its socket is there.
+display=${XVFB_DISPLAY:-}
+if [ -z "$display" ]; then
+  n=90
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  display=:$n
+fi
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-sleep 1
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
 export DISPLAY=$display XDG_RUNTIME_DIR="$work/xdg"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 title="Administración de Usuarios"
@@ -232,6 +249,62 @@ add "start to the log-in window painted (Xvfb; median of $n)" "$(printf '%.0f ms
   "CPU <= 1.5 : 1" "$(met "$oc / $pc <= 1.5")"
 add "the same, first start with an empty picture cache" "$(printf '%.0f ms wall, %.0f ms CPU' "$fw" "$fc")" \
   "$(printf '%.0f ms CPU' "$pc")" "$(calc "f'{$fc/$pc:.2f}'")" "CPU <= 1.5 : 1" "$(met "$fc / $pc <= 1.5")"
+
+# "Bitacora por Fecha" as a person uses it, on a copy of the demo (a log-in writes to it): log in, open
+# it from the users window, the widest range, "Cargar" ten times, each timed from the click to the box
+# "Consulta terminada" with the longest unanswered ping meanwhile and the resident memory then; then
+# the first letter in two filter boxes and an erasing key, each to the grid showing the result. The
+# points are the windows' own layout (their controls' fixed places).
+# A picture is for a person to look at, not a figure: it waits a moment for the window to draw.
+shot() { [ -z "${SHOTS:-}" ] || { sleep 0.5 && import -window root "$SHOTS/$1.png"; } 2>/dev/null || true; }
+[ -z "${SHOTS:-}" ] || mkdir -p "$SHOTS"
+loads=10
+drive() { # -> lines "before RSS_KIB", "load N MS LONGEST_MS RSS_KIB CPU_MS", "key NAME MS"; non-zero when a step fails
+  local login="$title" users=Usuarios bitacora="Bitacora por Fecha" i r
+  "$xwait" wait "$login" 30 >/dev/null || { echo "the log-in window" >&2; return 1; }
+  "$xwait" click "$login" 256 226 >/dev/null # txtUsuario
+  "$xwait" type "$login" '{Control_L+a}' ADMINISTRADOR '{Return}' '{Control_L+a}' 'Admin#2025' '{Return}' >/dev/null
+  "$xwait" wait "$users" 60 >/dev/null || { echo "logging in" >&2; return 1; }
+  shot 1-usuarios
+  "$xwait" click "$users" 89 320 >/dev/null # btnBitacora
+  "$xwait" wait "$bitacora" 30 >/dev/null || { echo "opening Bitacora por Fecha" >&2; return 1; }
+  # dtpDe and dtpA: a double click takes the day, and the digits fill day, month and year in turn.
+  "$xwait" click "$bitacora" 683 54 2 >/dev/null && "$xwait" type "$bitacora" 01011900 >/dev/null
+  "$xwait" click "$bitacora" 683 82 2 >/dev/null && "$xwait" type "$bitacora" 31122099 >/dev/null
+  shot 2-bitacora
+  echo "before $(awk '/^VmRSS/ {print $2}' /proc/"$appPid"/status)"
+  for i in $(seq "$loads"); do
+    # btnCargar, then Return on the box.
+    r=$(XWAIT_SHOT=${SHOTS:+$SHOTS/3-cargar$i.png} "$xwait" load "$bitacora" 853 97 600) ||
+      { echo "Cargar $i" >&2; return 1; }
+    echo "load $i $r"
+  done
+  # The filter boxes of Usuario and Descripción, under their titles.
+  r=$("$xwait" keystroke "$bitacora" 749 178 a) || { echo "the filter of Usuario" >&2; return 1; }
+  echo "key usuario $r"
+  shot 4-filtro-usuario
+  r=$("$xwait" keystroke "$bitacora" 749 178 '{BackSpace}') || { echo "erasing the filter" >&2; return 1; }
+  echo "key erase $r"
+  r=$("$xwait" keystroke "$bitacora" 382 178 e) || { echo "the filter of Descripción" >&2; return 1; }
+  echo "key descripcion $r"
+  shot 5-filtro-descripcion
+}
+echo "measuring: Bitacora por Fecha, driven under Xvfb" >&2
+rm -rf "$work/windemo" && cp -r "$demo" "$work/windemo"
+(cd "$work/windemo" && XDG_CACHE_HOME="$work/warm" QT_QPA_PLATFORM=xcb exec "$app" >"$work/app.log" 2>&1) &
+appPid=$!
+driven=ok
+drive >"$work/drive.txt" 2>"$work/drive.err" || driven=$(tail -1 "$work/drive.err")
+# Every load's figures, not only the rows': kept beside the demo to look into.
+cp "$work/drive.txt" "$cache/drive.txt"
+kill "$appPid" 2>/dev/null || true
+wait "$appPid" 2>/dev/null || true
+if [ "$driven" != ok ]; then
+  add "Bitacora por Fecha driven under Xvfb: failed at $driven" "-" "-" "-" "-" NO
+else
+  python3 "$root/bench/drive_rows.py" "$work/drive.txt" "$textMiB" "$audit" "$loads" >"$work/drive.rows"
+  while IFS= read -r r; do rows+=("$r"); done <"$work/drive.rows"
+fi
 
 cd "$root"
 printf '\nmachine: %s cores, load average %s (shared: other builds may run alongside)\n\n' \

@@ -14,6 +14,10 @@ packages=(
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libfuzzer-14-dev)
 fi
+# bench/run.sh: its timers and peers, and the X headers of its window driver (bench/xwait).
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(hyperfine sqlite3 time python3 libx11-dev libxtst-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
