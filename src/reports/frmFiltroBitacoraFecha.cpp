@@ -54,6 +54,8 @@ TFiltroBitacoraFecha::TFiltroBitacoraFecha(QWidget* parent) : Form(parent)
     btnsalir->setCursorName(QStringLiteral("larrow"));
 
     m_carga = new GridLoad(this, arreglo, btnCargar, &mdlOperacion::detenerConsulta);
+    // The choices the rows answer stay as they were asked while the rows arrive.
+    m_carga->setHeld({oGroupBox3, oGroupBox2});
 
     connect(btnCargar, &QPushButton::clicked, this, &TFiltroBitacoraFecha::btnCargarClick);
     connect(btnGenerar, &QPushButton::clicked, this, &TFiltroBitacoraFecha::btnGenerarClick);

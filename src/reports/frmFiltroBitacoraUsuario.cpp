@@ -90,6 +90,9 @@ TFiltroBitacoraUsuario::TFiltroBitacoraUsuario(QWidget* parent) : Form(parent)
 
     m_carga = new GridLoad(this, arreglo, btnConsultar, &mdlOperacion::detenerConsulta);
     m_carga->setKeepUntilRows(true);
+    // The choices the rows answer stay as they were asked while the rows arrive; choosing a system
+    // would also read its functions on the connection the load holds.
+    m_carga->setHeld({oGroupBox3, oGroupBox4, oGroupBox2});
 
     // Either radio button of the pair changes the state of "Por sistema seleccionado".
     connect(optSistema, &QRadioButton::clicked, this, &TFiltroBitacoraUsuario::ptSistemaChange);

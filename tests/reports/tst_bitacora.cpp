@@ -301,6 +301,59 @@ private slots:
         }
     }
 
+    // The choices stay as they were asked while the rows arrive: a click on them does nothing then (by
+    // user, choosing a system read its functions on the connection the load holds, and the person got
+    // "Hay otra consulta en curso"); once the rows are in they answer as before.
+    void choicesWaitForTheLoad_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("by date") << "fecha";
+        QTest::newRow("by user") << "usuario";
+    }
+    void choicesWaitForTheLoad()
+    {
+        QFETCH(QString, window);
+        StatementProgress::install();
+        const auto uninstall = qScopeGuard([] { StatementProgress::uninstall(); });
+        HeldEngine* held = holdListings();
+        Listing f = openListing(window);
+        QVERIFY(f.form);
+        f.form->show();
+        QRadioButton* choice = nullptr;
+        QList<QWidget*> choices;
+        if (auto* d = qobject_cast<TFiltroBitacoraFecha*>(f.form.get())) {
+            choice = d->optEmpresa;
+            choices = {d->arrayEmpresas, d->optTodos, d->optEmpresa, d->dtpDe, d->dtpA};
+        } else if (auto* u = qobject_cast<TFiltroBitacoraUsuario*>(f.form.get())) {
+            choice = u->optSistema;
+            choices = {u->arrayUsuario, u->optUsuario, u->arraySistema, u->optSistema, u->dtpDe, u->dtpA};
+        }
+        QVERIFY(choice);
+        QStringList enabledDuring;
+        OnFirstRows onRows(f.grid, held, [&] {
+            for (QWidget* w : std::as_const(choices))
+                if (w->isEnabled())
+                    enabledDuring << w->objectName();
+            QTest::mouseClick(choice, Qt::LeftButton);
+            held->release();
+        });
+        const qsizetype before = s->log.starting(QStringLiteral("Select")).size();
+        f.load->click();
+        QVERIFY(onRows.acted);
+        QCOMPARE(enabledDuring, QStringList{});
+        QVERIFY(!choice->isChecked());
+        QCOMPARE(boxes(), QStringList{kTerminada});
+        QCOMPARE(s->log.starting(QStringLiteral("Select")).size(), before);
+        for (QWidget* w : std::as_const(choices))
+            QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+        // Once the rows are in, the same click chooses.
+        QTest::mouseClick(choice, Qt::LeftButton);
+        QVERIFY(choice->isChecked());
+        QCOMPARE(boxes(), QStringList{});
+        if (window == QLatin1String("usuario"))
+            QVERIFY(static_cast<TFiltroBitacoraUsuario*>(f.form.get())->grupofuncion->isEnabled());
+    }
+
     // A second load lets go of the first one's rows before the new ones come: while they arrive the
     // grid holds the new rows alone.
     void reloadReleasesTheOldRows_data()
