@@ -106,6 +106,21 @@ private slots:
         QCOMPARE(w.tabListas->tabText(0), QStringLiteral("Bloqueados (1)"));
     }
 
+    // Escape from a list leaves as "Salir" does; the users window behind it is not touched.
+    void escapeLeaves()
+    {
+        TPanoramaSeguridad w;
+        w.today = today;
+        QString chosen;
+        w.onUserChosen = [&](const QString& user) { chosen = user; };
+        QVERIFY(w.initialize());
+        w.show();
+        w.arrayBloqueados->setFocus();
+        QTest::keyClick(w.arrayBloqueados, Qt::Key_Escape);
+        QVERIFY(w.isClosed());
+        QVERIFY(chosen.isEmpty());
+    }
+
     void doubleClickHandsTheUserOver()
     {
         TPanoramaSeguridad w;

@@ -100,6 +100,8 @@ TPanoramaSeguridad::TPanoramaSeguridad(QWidget* parent) : Form(parent)
     connect(btnImprimir, &QPushButton::clicked, this, &TPanoramaSeguridad::btnImprimirClick);
     connect(btnActualizar, &QPushButton::clicked, this, &TPanoramaSeguridad::Carga);
     connect(btnSalir, &QPushButton::clicked, this, &QDialog::reject);
+    // A window of our own, not the suite's: it leaves by Escape as by "Salir".
+    setEscapeButton(btnSalir);
     for (ArrayGrid* grid : {arrayBloqueados, arraySemana, arrayMes, arrayInactivos})
         connect(grid, &ArrayGrid::cellDoubleClicked, this, [this, grid] { userDoubleClicked(grid); });
     connect(arrayPerfiles, &ArrayGrid::cellDoubleClicked, this, &TPanoramaSeguridad::profileDoubleClicked);
