@@ -29,6 +29,11 @@ export ZV_KILL_ROUNDS="${ZV_KILL_ROUNDS:-10}" ZV_CONCURRENT_SAVES="${ZV_CONCURRE
 # The sanitizers slow the tests down several times; the time-outs of the tree allow for it, and so does
 # Qt Test's own watchdog (300 s for a whole test function, all its data rows together, unless told).
 export QTEST_FUNCTION_TIMEOUT="${QTEST_FUNCTION_TIMEOUT:-1500000}"
+# A module opened late (the overview's charts) is found through the program's RUNPATH, but dlopen searches
+# the RUNPATH of its caller, and under the sanitizers that is their own interceptor: the library path finds
+# it here instead.
+modules="$(cd "$dir" && pwd)"
+export LD_LIBRARY_PATH="$modules${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 # The window tests' second run over FreeTDS (tests named *_odbc) would double the longest part of this
 # run for the same code paths; the odbc smoke set stays in.
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" --timeout 1800 -E '_odbc$' "$@"
